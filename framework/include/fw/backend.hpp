@@ -1,0 +1,134 @@
+#pragma once
+// The seam between the framework's core and a platform backend. The core keeps the registry of
+// windows, views and trays (labels, ids, hooks) and the command bridge; a backend only drives
+// native objects by id and reports native events to the EventSink. Every method here except
+// is_main_thread, post and run is called on the main thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fw/command.hpp"
+#include "fw/context.hpp"
+#include "fw/result.hpp"
+#include "fw/tray.hpp"
+#include "fw/window.hpp"
+
+namespace fw::backend {
+
+using WindowId = std::uint64_t;
+using ViewId = std::uint64_t;
+
+struct ViewSpec {
+  ViewId id = 0;
+  std::string label;
+  std::string window_label;
+  std::string url;  // built-in pages already turned into asset_url(path)
+  std::vector<InitScript> init_scripts;  // the plugins' page scripts first, then the builder's
+  bool drop_handler = true;
+  bool has_navigation_hook = false;
+  bool has_new_window_hook = false;
+  bool has_title_hook = false;
+  bool has_download_hook = false;
+  LogicalRect bounds;
+};
+
+struct TraySpec {
+  std::string id;
+  std::optional<Image> icon;
+  std::string tooltip;
+  bool menu_on_left_click = true;
+  std::optional<Menu> menu;
+};
+
+struct Notification {
+  std::string app_name;
+  std::string app_id;
+  std::string title;
+  std::string body;
+};
+
+enum class WindowOp { Show, Hide, Focus, Unminimize };
+enum class ViewOp { Show, Hide, Focus, Close, Print };
+
+// A page's command as the page sent it; the core checks and routes it.
+struct PageCall {
+  ViewId view = 0;
+  std::string name;
+  std::string args_json;  // "{}" when the page passed nothing
+  bool local = false;     // the calling frame's document is served under the asset scheme
+  std::string page_url;   // the calling frame's document URL
+};
+using PageReply = std::function<void(const Answer&)>;
+
+class EventSink {
+ public:
+  EventSink() = default;
+  virtual ~EventSink() = default;
+  EventSink(const EventSink&) = delete;
+  EventSink& operator=(const EventSink&) = delete;
+  EventSink(EventSink&&) = delete;
+  EventSink& operator=(EventSink&&) = delete;
+
+  virtual void window_event(WindowId window, const WindowEvent& event) = 0;
+  virtual void reopen(bool has_visible_windows) = 0;
+  virtual void exit_requested(int code) = 0;
+  virtual bool navigation(ViewId view, const Url& url) = 0;
+  virtual NewWindowResponse new_window(ViewId view, const Url& url, const WindowFeatures& f) = 0;
+  virtual void title_changed(ViewId view, const std::string& title) = 0;
+  virtual bool download(ViewId view, DownloadEvent& event) = 0;
+  virtual void page_call(PageCall call, PageReply reply) = 0;
+  virtual void tray_icon_event(const TrayIconEvent& event) = 0;
+  virtual void tray_menu_event(const std::string& tray_id, const MenuEvent& event) = 0;
+  // For the built-in page scheme.
+  virtual std::optional<ResolvedAsset> asset(std::string_view url_path) = 0;
+};
+
+class Backend {
+ public:
+  Backend() = default;
+  virtual ~Backend() = default;
+  Backend(const Backend&) = delete;
+  Backend& operator=(const Backend&) = delete;
+  Backend(Backend&&) = delete;
+  Backend& operator=(Backend&&) = delete;
+
+  // Called once by build_app, before anything else.
+  virtual Status attach(EventSink& sink, const AppContext& context) = 0;
+
+  // The loop. post() may be called from any thread; false once the loop has stopped.
+  [[nodiscard]] virtual bool is_main_thread() const = 0;
+  virtual bool post(std::function<void()> task) = 0;
+  // Runs the loop on the calling thread, which becomes the main thread; on_ready runs first.
+  virtual int run(std::function<void()> on_ready) = 0;
+  virtual void quit(int code) = 0;
+
+  virtual Status create_window(WindowId id, const WindowBuilder& spec) = 0;
+  virtual Result<PhysicalSize> window_inner_size(WindowId id) = 0;
+  virtual Result<double> window_scale_factor(WindowId id) = 0;
+  virtual Status window_op(WindowId id, WindowOp op) = 0;
+  virtual Status set_badge(WindowId id, std::optional<std::int64_t> count) = 0;
+
+  virtual Status create_view(WindowId window, const ViewSpec& spec) = 0;
+  virtual Status view_op(ViewId id, ViewOp op) = 0;
+  virtual Status set_view_bounds(ViewId id, LogicalRect bounds) = 0;
+  virtual Status load_url(ViewId id, const std::string& url) = 0;
+  virtual Status eval_script(ViewId id, const std::string& script) = 0;
+
+  virtual Status create_menu_item(const MenuItem& item) = 0;
+  virtual Status create_tray(const TraySpec& spec) = 0;
+  virtual Status set_tray_menu(const std::string& id, const Menu& menu) = 0;
+  virtual Status set_tray_tooltip(const std::string& id, const std::string& tooltip) = 0;
+  virtual Status set_tray_menu_on_left_click(const std::string& id, bool enabled) = 0;
+
+  // Desktop services; these may be called from any thread and never block.
+  virtual Status show_notification(const Notification& notification) = 0;
+  virtual Status open_external(const std::string& target) = 0;
+};
+
+// Defined by each backend library; an executable links exactly one backend.
+std::unique_ptr<Backend> create_backend();
+
+}  // namespace fw::backend

@@ -1,0 +1,72 @@
+#pragma once
+// Add-ons: start in registration order while build_app runs, may own page commands (keyed
+// "<name>/<command>") and a page script put into every view.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fw/app.hpp"
+#include "fw/command.hpp"
+#include "fw/result.hpp"
+
+namespace fw {
+
+class Plugin {
+ public:
+  Plugin() = default;
+  virtual ~Plugin() = default;
+  Plugin(const Plugin&) = delete;
+  Plugin& operator=(const Plugin&) = delete;
+  Plugin(Plugin&&) = delete;
+  Plugin& operator=(Plugin&&) = delete;
+
+  // The name under which its commands reach the bridge, e.g. "notifications".
+  [[nodiscard]] virtual std::string_view name() const = 0;
+  virtual Status start(const AppRef& app) {
+    (void)app;
+    return {};
+  }
+  [[nodiscard]] virtual std::string page_script() const { return {}; }
+  // A command "<name>/<command>" that passed the access check. False: not this plugin's.
+  virtual bool handle_command(const std::string& command, const CommandCall& call) {
+    (void)command;
+    (void)call;
+    return false;
+  }
+};
+
+// ---- single instance ----
+using SecondInstanceCallback =
+    std::function<void(const AppRef&, std::vector<std::string> args, std::string cwd)>;
+std::unique_ptr<Plugin> single_instance_plugin(SecondInstanceCallback callback);
+
+// ---- desktop notifications ----
+std::unique_ptr<Plugin> notification_plugin();
+// Shows a notification under the application's identity, never waiting for the desktop.
+Status show_notification(const AppRef& app, std::string title, std::string body);
+
+// ---- system opener ----
+std::unique_ptr<Plugin> opener_plugin();
+// Hands a URL or a file path to the system's default application, detached.
+Status open_external(const AppRef& app, std::string target);
+
+// ---- start at login ----
+enum class LauncherKind { LaunchAgent, AppleScript };
+struct AutostartOptions {
+  LauncherKind kind = LauncherKind::LaunchAgent;
+  std::vector<std::string> args;
+  std::optional<std::string> app_name;  // default: the product name
+};
+std::unique_ptr<Plugin> autostart_plugin(AutostartOptions options);
+Result<bool> login_item_enabled(const AppRef& app);
+Status enable_login_item(const AppRef& app);
+Status disable_login_item(const AppRef& app);
+
+// ---- standard folders ----
+Result<std::filesystem::path> downloads_dir();
+
+}  // namespace fw
