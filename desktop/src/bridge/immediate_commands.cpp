@@ -1,0 +1,48 @@
+#include "bridge/immediate_commands.hpp"
+
+#include <optional>
+
+#include "fw/plugins.hpp"
+#include "fw/window.hpp"
+#include "shell/layout.hpp"
+#include "shell/state.hpp"
+#include "shell/tray_menu.hpp"
+
+namespace quorvane {
+
+std::string unread_tooltip(std::uint32_t count) {
+  return count > 0 ? "Quorvane (" + std::to_string(count) + ")" : "Quorvane";
+}
+
+void notify_command(const fw::CommandCall& call) {
+  const auto app = fw::command_app_ref(call);
+  auto title = fw::command_string_arg(call, "notify", "title");
+  if (!title) return fw::answer_command(call, title.error());
+  auto body = fw::command_string_arg(call, "notify", "body");
+  if (!body) return fw::answer_command(call, body.error());
+  (void)fw::show_notification(app, std::move(*title), std::move(*body));
+  fw::answer_command(call, fw::Json(nullptr));
+}
+
+void set_unread_command(const fw::CommandCall& call) {
+  const auto app = fw::command_app_ref(call);
+  const auto count = fw::command_u32_arg(call, "set_unread", "n");
+  if (!count) return fw::answer_command(call, count.error());
+  const std::uint32_t n = *count;
+  if (const auto tray = main_tray_icon(app)) (void)fw::set_tray_tooltip(*tray, unread_tooltip(n));
+  eval_in_rail(app, "window.setBadge && window.setBadge('" + std::string(kSiteView) + "', " +
+                        std::to_string(n) + ")");
+  if (const auto window = fw::find_window(app, kMainWindow)) {
+    (void)fw::set_app_badge(*window, n > 0 ? std::optional<std::int64_t>(n) : std::nullopt);
+  }
+  fw::answer_command(call, fw::Json(nullptr));
+}
+
+void print_page_command(const fw::CommandCall& call) {
+  const auto view = fw::calling_view(call);
+  if (!view) return fw::answer_command(call, view.error());
+  (void)fw::print_view(*view);
+  fw::answer_command(call, fw::Json(nullptr));
+}
+
+}  // namespace quorvane

@@ -1,0 +1,16 @@
+#pragma once
+// Commands that run to their end inside the dispatcher's call.
+#include <cstdint>
+#include <string>
+
+#include "fw/command.hpp"
+
+namespace quorvane {
+
+void notify_command(const fw::CommandCall& call);
+void set_unread_command(const fw::CommandCall& call);
+void print_page_command(const fw::CommandCall& call);
+
+std::string unread_tooltip(std::uint32_t count);
+
+}  // namespace quorvane

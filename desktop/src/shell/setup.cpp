@@ -1,0 +1,105 @@
+#include "shell/setup.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "config/settings.hpp"
+#include "fw/context.hpp"
+#include "fw/semver.hpp"
+#include "fw/tray.hpp"
+#include "fw/url.hpp"
+#include "fw/window.hpp"
+#include "shell/layout.hpp"
+#include "shell/state.hpp"
+#include "shell/tray_menu.hpp"
+
+namespace quorvane {
+
+bool has_hidden_flag(const std::vector<std::string>& args) {
+  return std::find(args.begin(), args.end(), "--hidden") != args.end();
+}
+
+std::string site_start_address(std::string_view host, std::string_view version_text) {
+  return "https://" + std::string(host) + "/app?app=mac&appv=" + std::string(version_text);
+}
+
+std::vector<std::string> process_arguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::string> args;
+  std::size_t start = 0;
+  while (start < raw.size()) {
+    const auto end = raw.find('\0', start);
+    args.push_back(raw.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return args;
+}
+
+namespace {
+
+fw::Result<fw::Window> make_main_window(const fw::AppRef& app, bool hidden) {
+  fw::WindowBuilder builder;
+  builder.label = kMainWindow;
+  builder.title = "Quorvane";
+  builder.inner_size = {1280, 820};
+  builder.min_inner_size = fw::LogicalSize{480, 560};
+  builder.visible = !hidden;
+  return fw::build_window(app, std::move(builder));
+}
+
+fw::Status make_tray_icon(const fw::AppRef& app) {
+  auto image = fw::decode_png(tray_icon_png());
+  if (!image) return image.error();
+  auto builder = fw::new_tray_builder(kMainTray);
+  builder.icon = std::move(*image);
+  builder.tooltip = "Quorvane";
+  builder.menu_on_left_click = false;
+  builder.menu_hook = tray_menu_event_handler;
+  builder.icon_hook = tray_icon_event_handler;
+  auto tray = fw::build_tray(app, std::move(builder));
+  if (!tray) return tray.error();
+  return {};
+}
+
+}  // namespace
+
+fw::Status setup_app_with_args(const fw::AppRef& app, const std::vector<std::string>& args) {
+  const auto version = fw::format_version(fw::app_context(app).package_info.version);
+  const auto address = site_start_address(kServiceHost, version);
+  const bool hidden = has_hidden_flag(args);
+
+  auto window = make_main_window(app, hidden);
+  if (!window) return window.error();
+  const auto size = fw::read_window_size(*window);
+  if (!size) return size.error();
+  const auto scale = fw::read_scale_factor(*window);
+  if (!scale) return scale.error();
+  const double width = size->width / *scale;
+  const double height = size->height / *scale;
+
+  auto rail = fw::new_view_builder(kRailView, fw::ViewContent::built_in("rail.html"));
+  if (auto added = fw::add_child_view(*window, std::move(rail), {0, 0}, {0, height}); !added) {
+    return added.error();
+  }
+
+  const auto site_url = fw::parse_url(address);
+  if (!site_url) return fw::make_error("invalid site address: " + address);
+  auto site = fw::new_view_builder(kSiteView, fw::ViewContent::external(*site_url));
+  // Files dropped on the site view go to the page, which takes uploads that way.
+  fw::disable_drop_handler(site);
+  if (auto added = fw::add_child_view(*window, std::move(site), {0, 0}, {width, height}); !added) {
+    return added.error();
+  }
+
+  if (auto tray = make_tray_icon(app); !tray) return tray;
+  if (auto menu = rebuild_tray_menu(app); !menu) return menu;
+  relayout_main_window(app);
+  return {};
+}
+
+fw::Status setup_app(const fw::AppRef& app) { return setup_app_with_args(app, process_arguments()); }
+
+}  // namespace quorvane

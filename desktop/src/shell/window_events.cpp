@@ -1,0 +1,24 @@
+#include "shell/window_events.hpp"
+
+#include "shell/layout.hpp"
+
+namespace quorvane {
+
+void window_event_handler(const fw::Window& window, const fw::WindowEvent& event) {
+  using Kind = fw::WindowEvent::Kind;
+  switch (event.kind) {
+    case Kind::Resized:
+    case Kind::ScaleFactorChanged:
+      relayout_main_window(window.app());
+      break;
+    case Kind::CloseRequested:
+      // The window lives for the whole run so the site page keeps polling while hidden.
+      (void)fw::hide_window(window);
+      fw::veto_close(event);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace quorvane
