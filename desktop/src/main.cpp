@@ -1,7 +1,4 @@
 // Quorvane: start-up. Everything the user sees is made later, by the setup hook.
-#include <cstdio>
-#include <cstdlib>
-
 #include "config/embedded_assets.hpp"
 #include "fw/app.hpp"
 #include "fw/context.hpp"
@@ -11,9 +8,6 @@ int main() {
   auto builder = quorvane::make_app_builder();
   auto context = quorvane::build_context_on_own_thread(quorvane::embedded_asset_table());
   auto app = fw::build_app(std::move(builder), std::move(context));
-  if (!app) {
-    std::fprintf(stderr, "Quorvane failed to start: %s\n", app.error().message.c_str());
-    std::abort();
-  }
+  if (!app) quorvane::fail_start(app.error());
   fw::run_app(std::move(*app), quorvane::run_event_handler);
 }

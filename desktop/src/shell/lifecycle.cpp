@@ -81,6 +81,11 @@ class ThreadAttributes {
 
 }  // namespace
 
+void fail_start(const fw::Error& error) {
+  std::fprintf(stderr, "Quorvane failed to start: %s\n", error.message.c_str());
+  std::abort();
+}
+
 fw::AppContext build_context_on_own_thread(fw::AssetTable assets) {
   ContextJob job{assets, std::nullopt};
   ThreadAttributes attributes;

@@ -17,5 +17,7 @@ void second_instance_callback(const fw::AppRef& app, std::vector<std::string> ar
 fw::AppBuilder make_app_builder();
 // Builds the context on `context_builder_thread`, with 8 MiB of stack; aborts if it can't start.
 fw::AppContext build_context_on_own_thread(fw::AssetTable assets);
+// "Quorvane failed to start: " and the reason on standard error, then abort.
+[[noreturn]] void fail_start(const fw::Error& error);
 
 }  // namespace quorvane

@@ -1,0 +1,100 @@
+#pragma once
+// Runs the real application start-up on the headless platform, in a private home folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/embedded_assets.hpp"
+#include "config/generated_context.hpp"
+#include "fw/app.hpp"
+#include "fw/headless.hpp"
+#include "shell/lifecycle.hpp"
+#include "shell/setup.hpp"
+#include "shell/state.hpp"
+
+namespace quorvane::testing {
+
+// Each test process gets its own home, config and runtime folders, so the single-instance
+// socket and the autostart entry never meet another test's.
+inline const std::filesystem::path& private_home() {
+  static const std::filesystem::path home = [] {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("quorvane-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "config");
+    std::filesystem::create_directories(dir / "runtime");
+    std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
+    ::setenv("HOME", dir.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
+    return dir;
+  }();
+  return home;
+}
+
+inline fw::AppContext test_context() {
+  auto context = build_generated_context(embedded_asset_table());
+  context.app_config.identifier += ".test" + std::to_string(::getpid());
+  return context;
+}
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override { private_home(); }
+  void TearDown() override { m_runner.reset(); fw::headless::set_default_scale_factor(1.0); }
+
+  // Builds the app as start-up does, with `args` as its command line, and runs setup.
+  fw::Status start(std::vector<std::string> args = {"quorvane"}) {
+    auto builder = make_app_builder();
+    fw::set_setup_hook(builder, [args](const fw::AppRef& app) { return setup_app_with_args(app, args); });
+    return start_with(std::move(builder));
+  }
+
+  fw::Status start_with(fw::AppBuilder builder) {
+    auto app = fw::build_app(std::move(builder), test_context());
+    if (!app) return app.error();
+    m_runner = std::make_unique<fw::headless::Runner>(std::move(*app));
+    return m_runner->start(run_event_handler);
+  }
+
+  [[nodiscard]] const fw::AppRef& app() const { return m_runner->app(); }
+  [[nodiscard]] fw::headless::Platform& platform() const { return m_runner->platform(); }
+
+  fw::headless::WindowState main_window() {
+    platform().flush();
+    auto window = platform().window(kMainWindow);
+    EXPECT_TRUE(window.has_value());
+    return window.value_or(fw::headless::WindowState{});
+  }
+  fw::headless::ViewState view(const std::string& label) {
+    platform().flush();
+    auto state = platform().view(label);
+    EXPECT_TRUE(state.has_value()) << label;
+    return state.value_or(fw::headless::ViewState{});
+  }
+
+  void store_links(std::vector<Link> links) {
+    auto& state = fw::state_of<Links>(app());
+    const std::lock_guard lock(state.mutex);
+    state.links = std::move(links);
+  }
+
+  std::string active_label() {
+    auto& active = fw::state_of<Active>(app());
+    const std::lock_guard lock(active.mutex);
+    return active.label;
+  }
+
+ private:
+  std::unique_ptr<fw::headless::Runner> m_runner;
+};
+
+inline Link web_link(std::int64_t id, std::string name = "Pautan") {
+  return Link{id, std::move(name), "https://example.org/" + std::to_string(id), "#112233", "P", "app", false};
+}
+
+}  // namespace quorvane::testing
