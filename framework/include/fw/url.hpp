@@ -1,6 +1,7 @@
 #pragma once
 // WHATWG URL Standard: the basic URL parser, the serializer and the URL API's getters and setters.
-// Texts are UTF-8. Every URL decision in the tree goes through this one parser.
+// Texts are UTF-8; ill-formed UTF-8 in input is read as U+FFFD. Every URL decision in the tree goes
+// through this one parser.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@ class Url {
   [[nodiscard]] std::string hash() const;
 
   // Raw record fields: scheme without ":", host serialized (absent for mailto: and the like).
+  // An IPv6 host is kept with its brackets, as it is serialized.
   [[nodiscard]] const std::string& scheme() const { return m_scheme; }
   [[nodiscard]] const std::optional<std::string>& host_text() const { return m_host; }
   [[nodiscard]] std::optional<std::uint16_t> port_number() const { return m_port; }
@@ -61,6 +63,17 @@ class Url {
 
 // The basic URL parser without a state override; nullopt is failure.
 std::optional<Url> parse_url(std::string_view input, const Url* base = nullptr);
+
+// States of the basic URL parser. Those a setter starts in are the ones worth passing as an override.
+enum class UrlState {
+  scheme_start, scheme, no_scheme, special_relative_or_authority, path_or_authority, relative,
+  relative_slash, special_authority_slashes, special_authority_ignore_slashes, authority, host,
+  hostname, port, file, file_slash, file_host, path_start, path, opaque_path, query, fragment,
+};
+
+// The basic URL parser run on an existing record from a given state, as the API setters do.
+// Returns false where the parser returns failure; the record may still have been changed in part.
+bool parse_url_with_state_override(std::string_view input, Url& url, UrlState state_override);
 
 // The URL's host as text, or nothing (mailto:, tel:, data: have none).
 std::optional<std::string> url_host(const Url& url);

@@ -1,0 +1,50 @@
+#include "core/url/host.hpp"
+
+#include "core/url/percent_encode.hpp"
+#include "core/url/text.hpp"
+
+namespace fw::url_detail {
+namespace {
+
+bool is_forbidden_host_code_point(char c) {
+  switch (c) {
+    case '\0': case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':': case '<': case '>':
+    case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<std::string> parse_opaque_host(std::string_view input) {
+  for (const char c : input) {
+    if (is_forbidden_host_code_point(c)) return std::nullopt;
+  }
+  return percent_encode(input, EncodeSet::c0_control);
+}
+
+}  // namespace
+
+std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
+  if (!input.empty() && input.front() == '[') {
+    if (input.size() < 2 || input.back() != ']') return std::nullopt;
+    const auto address = parse_ipv6(input.substr(1, input.size() - 2));
+    if (!address) return std::nullopt;
+    return "[" + serialize_ipv6(*address) + "]";
+  }
+  if (is_opaque) return parse_opaque_host(input);
+
+  std::string storage;
+  const std::string decoded = percent_decode(input);
+  const std::string_view domain = to_well_formed_utf8(decoded, storage);
+  auto ascii_domain = parse_domain(domain);
+  if (!ascii_domain) return std::nullopt;
+  if (ends_in_a_number(*ascii_domain)) {
+    const auto ipv4 = parse_ipv4(*ascii_domain);
+    if (!ipv4) return std::nullopt;
+    return serialize_ipv4(*ipv4);
+  }
+  return ascii_domain;
+}
+
+}  // namespace fw::url_detail
