@@ -1,25 +1,26 @@
-// Placeholder until the asset table lands.
+#include <algorithm>
+
+#include "core/assets/brotli_decode.hpp"
 #include "fw/assets.hpp"
-#include "fw/context.hpp"
 
 namespace fw {
 
-std::optional<std::vector<std::uint8_t>> AssetTable::get(std::string_view /*key*/) const {
-  return std::nullopt;
+std::optional<std::vector<std::uint8_t>> AssetTable::get(std::string_view key) const {
+  const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                               [key](const AssetEntry& e) { return e.key == key; });
+  if (it == m_entries.end()) return std::nullopt;
+  // Nothing is cached: every caller gets a buffer of its own.
+  return detail::brotli_decode(it->stored);
 }
+
 std::vector<std::string> AssetTable::page_hashes(std::string_view /*key*/) const { return {}; }
+
 bool AssetTable::operator==(const AssetTable& other) const {
-  return m_entries.data() == other.m_entries.data() && m_entries.size() == other.m_entries.size();
-}
-std::optional<ResolvedAsset> resolve_asset(const AssetTable& /*table*/, std::string_view /*path*/) {
-  return std::nullopt;
-}
-std::string asset_url(std::string_view path) {
-  return std::string(kAssetScheme) + "://localhost/" + std::string(path);
-}
-bool RawImage::operator==(const RawImage& other) const {
-  return width == other.width && height == other.height &&
-         std::equal(rgba.begin(), rgba.end(), other.rgba.begin(), other.rgba.end());
+  return std::equal(m_entries.begin(), m_entries.end(), other.m_entries.begin(), other.m_entries.end(),
+                    [](const AssetEntry& a, const AssetEntry& b) {
+                      return a.key == b.key && std::equal(a.stored.begin(), a.stored.end(),
+                                                          b.stored.begin(), b.stored.end());
+                    });
 }
 
 }  // namespace fw
