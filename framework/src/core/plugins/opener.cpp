@@ -1,0 +1,58 @@
+// The system-opener add-on: hands URLs and paths to the desktop's default applications.
+#include <array>
+
+#include "core/app_core.hpp"
+#include "core/page_scripts/page_scripts.hpp"
+#include "fw/command.hpp"
+#include "fw/plugins.hpp"
+#include "fw/url.hpp"
+
+namespace fw {
+namespace {
+
+// Pages may only hand over addresses that open in a browser, a mail or a phone application.
+bool openable_from_page(const Url& url) {
+  constexpr std::array<std::string_view, 4> schemes{"http", "https", "mailto", "tel"};
+  for (const auto scheme : schemes) {
+    if (url.scheme() == scheme) return true;
+  }
+  return false;
+}
+
+class OpenerPlugin final : public Plugin {
+ public:
+  [[nodiscard]] std::string_view name() const override { return "opener"; }
+  [[nodiscard]] std::string page_script() const override { return page_scripts::opener(); }
+
+  bool handle_command(const std::string& command, const CommandCall& call) override {
+    if (command != "open_url") return false;
+    auto target = command_string_arg(call, "open_url", "url");
+    if (!target) {
+      call.answer(target.error());
+      return true;
+    }
+    const auto url = parse_url(*target);
+    if (!url || !openable_from_page(*url)) {
+      call.answer(make_error("Not allowed to open url " + *target));
+      return true;
+    }
+    if (auto opened = open_external(call.app(), url->href()); !opened) {
+      call.answer(opened.error());
+      return true;
+    }
+    call.answer(Json(nullptr));
+    return true;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> opener_plugin() { return std::make_unique<OpenerPlugin>(); }
+
+Status open_external(const AppRef& app, std::string target) {
+  auto& core = app.core();
+  if (!core.has_opener) return make_error("the opener plugin is not registered");
+  return core.backend().open_external(target);
+}
+
+}  // namespace fw
