@@ -1,8 +1,10 @@
 #pragma once
 // Access control: permission manifests, resolved command grants and the admission of a call.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,13 +40,13 @@ struct PermissionSet {
 
 struct Manifest {
   std::string key;
-  std::map<std::string, Permission> permissions;
+  std::map<std::string, Permission, std::less<>> permissions;
   std::optional<PermissionSet> default_set;
-  std::map<std::string, PermissionSet> sets;
+  std::map<std::string, PermissionSet, std::less<>> sets;
   bool operator==(const Manifest&) const = default;
 };
 
-using PermissionManifests = std::map<std::string, Manifest>;
+using PermissionManifests = std::map<std::string, Manifest, std::less<>>;
 
 // Where the calling page came from: served under the framework's scheme, or a remote URL.
 struct Origin {
@@ -66,11 +68,46 @@ struct Grant {
   bool operator==(const Grant& other) const;
 };
 
+// Keyed by command key, compared byte for byte; looked up without copying the key.
+using GrantTable = std::map<std::string, std::vector<Grant>, std::less<>>;
+
 struct CommandGrants {
-  std::map<std::string, std::vector<Grant>> allowed;
-  std::map<std::string, std::vector<Grant>> denied;
+  GrantTable allowed;
+  GrantTable denied;
   bool operator==(const CommandGrants&) const = default;
 };
+
+// Which views and page origins may use which permissions. A permission is named
+// "<manifest key>:<id>"; a bare id names one of the application's own manifest.
+struct Capability {
+  std::string identifier;
+  std::vector<std::string> view_globs;
+  std::vector<std::string> window_globs;
+  bool local = false;
+  std::vector<std::string> remote_urls;
+  std::vector<std::string> permissions;
+  bool operator==(const Capability&) const = default;
+};
+
+// The key of the application's own manifest; its commands are keyed by their bare names.
+inline constexpr std::string_view app_manifest_key = "app";
+
+// "<manifest key>/<command>", or the bare command for the application's own manifest.
+std::string command_key(std::string_view manifest_key, std::string_view command);
+
+// "allow-" and "deny-" permissions for each command ("_" written "-"), no default set.
+Manifest command_manifest(std::string key, std::span<const std::string_view> commands);
+
+// The manifests of the framework's facilities, its general manifest and the add-ons.
+PermissionManifests framework_manifests();
+
+// The command keys that a permission or set reference allows, in entry order, each once.
+Result<std::vector<std::string>> resolve_allowed(const PermissionManifests& manifests,
+                                                 std::string_view reference);
+
+// One grant per command, capability and context; every remote grant holds its own parse.
+Result<CommandGrants> resolve_grants(const PermissionManifests& manifests,
+                                     std::span<const Capability> capabilities);
 
 // Admits a call or returns "Command <key> not allowed by ACL".
 Status admit(const CommandGrants& grants, std::string_view key, std::string_view view_label,
