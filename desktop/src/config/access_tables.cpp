@@ -1,5 +1,10 @@
 #include "config/access_tables.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "config/capabilities.hpp"
+
 namespace quorvane {
 
 fw::acl::PermissionManifests build_permission_manifests() {
@@ -9,7 +14,15 @@ fw::acl::PermissionManifests build_permission_manifests() {
   return manifests;
 }
 
-// Empty until the capability resolver lands; empty tables admit nothing.
-fw::acl::CommandGrants build_command_grants() { return {}; }
+fw::acl::CommandGrants build_command_grants() {
+  const auto capabilities = app_capabilities();
+  auto grants = fw::acl::resolve_grants(build_permission_manifests(), capabilities);
+  if (!grants) {
+    // Only a broken build gets here; start-up is all or nothing.
+    std::fprintf(stderr, "access tables: %s\n", grants.error().message.c_str());
+    std::abort();
+  }
+  return std::move(grants).value();
+}
 
 }  // namespace quorvane

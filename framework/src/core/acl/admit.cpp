@@ -1,20 +1,55 @@
-// Interim admission until the pattern engines land: exact label match, local/remote kind only.
+// The admission of a page call: denied grants first, then the allowed ones.
+#include <algorithm>
+
 #include "fw/acl.hpp"
+#include "fw/glob.hpp"
+#include "fw/url_pattern.hpp"
 
 namespace fw::acl {
+namespace {
+
+// Local grants take only built-in pages; remote grants only pages whose full URL matches.
+bool context_matches(const Grant& grant, const Origin& origin) {
+  if (!grant.remote) return origin.local;
+  return !origin.local && grant.remote->pattern && grant.remote->pattern->test(origin.url);
+}
+
+bool any_glob_matches(const std::vector<std::string>& globs, std::string_view label) {
+  return std::any_of(globs.begin(), globs.end(),
+                     [label](const std::string& glob) { return glob_match(glob, label); });
+}
+
+bool label_matches(const Grant& grant, std::string_view view_label, std::string_view window_label) {
+  return any_glob_matches(grant.view_globs, view_label) ||
+         any_glob_matches(grant.window_globs, window_label);
+}
+
+const std::vector<Grant>* find(const GrantTable& table, std::string_view key) {
+  const auto found = table.find(key);
+  return found == table.end() ? nullptr : &found->second;
+}
+
+Error refusal(std::string_view key) {
+  return make_error("Command " + std::string(key) + " not allowed by ACL");
+}
+
+}  // namespace
 
 Status admit(const CommandGrants& grants, std::string_view key, std::string_view view_label,
-             std::string_view /*window_label*/, const Origin& origin) {
-  const auto refused = make_error("Command " + std::string(key) + " not allowed by ACL");
-  const auto it = grants.allowed.find(key);
-  if (it == grants.allowed.end()) return refused;
-  for (const auto& grant : it->second) {
-    if (grant.remote.has_value() == origin.local) continue;
-    for (const auto& glob : grant.view_globs) {
-      if (glob == view_label) return {};
-    }
+             std::string_view window_label, const Origin& origin) {
+  if (const auto* denied = find(grants.denied, key)) {
+    const bool hit = std::any_of(denied->begin(), denied->end(), [&](const Grant& grant) {
+      return context_matches(grant, origin);
+    });
+    if (hit) return refusal(key);
   }
-  return refused;
+  const auto* allowed = find(grants.allowed, key);
+  if (allowed == nullptr) return refusal(key);
+  const bool kept = std::any_of(allowed->begin(), allowed->end(), [&](const Grant& grant) {
+    return context_matches(grant, origin) && label_matches(grant, view_label, window_label);
+  });
+  if (!kept) return refusal(key);
+  return {};
 }
 
 }  // namespace fw::acl
