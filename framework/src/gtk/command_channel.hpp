@@ -1,0 +1,30 @@
+#pragma once
+// The native side of the command bridge for one view: takes a frame's call from the bridge
+// world, hands it to the core, and settles the frame's promise exactly once.
+#include <webkit2/webkit2.h>
+
+#include "fw/backend.hpp"
+#include "gtk/signal.hpp"
+#include "gtk/sink_handle.hpp"
+
+namespace fw::gtk {
+
+class CommandChannel {
+ public:
+  CommandChannel(backend::ViewId view, WebKitUserContentManager* content, SinkHandle sink);
+  ~CommandChannel() = default;
+  CommandChannel(const CommandChannel&) = delete;
+  CommandChannel& operator=(const CommandChannel&) = delete;
+  CommandChannel(CommandChannel&&) = delete;
+  CommandChannel& operator=(CommandChannel&&) = delete;
+
+ private:
+  static gboolean on_message(WebKitUserContentManager* content, JSCValue* message,
+                             WebKitScriptMessageReply* reply, CommandChannel* self);
+
+  backend::ViewId m_view;
+  SinkHandle m_sink;
+  Connection m_connection;
+};
+
+}  // namespace fw::gtk

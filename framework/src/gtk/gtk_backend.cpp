@@ -1,0 +1,176 @@
+#include "gtk/gtk_backend.hpp"
+
+#include <gtk/gtk.h>
+
+#include <utility>
+
+#include "gtk/downloads.hpp"
+#include "gtk/window_icon.hpp"
+
+namespace fw::gtk {
+namespace {
+
+Error no_window() { return make_error("no such window"); }
+Error no_view() { return make_error("no such view"); }
+Error not_available() { return make_error("not available"); }
+
+}  // namespace
+
+GtkBackend::~GtkBackend() {
+  *m_sink = nullptr;
+  m_downloads.disconnect();
+  m_views.clear();
+  m_windows.clear();
+  m_web.reset();
+}
+
+Status GtkBackend::attach(backend::EventSink& sink, const AppContext& context) {
+  m_loop.claim_current_thread();
+  if (gtk_init_check(nullptr, nullptr) == FALSE) return make_error("cannot open a display");
+  *m_sink = &sink;
+  const auto& identifier = context.app_config.identifier;
+  m_web.emplace(identifier.empty() ? std::string("fw-app") : identifier, m_sink);
+  m_downloads = Connection(m_web->get(), "download-started", &GtkBackend::on_download_started, this);
+  set_default_window_icon(context.default_window_icon);
+  return {};
+}
+
+bool GtkBackend::is_main_thread() const { return m_loop.is_main_thread(); }
+bool GtkBackend::post(std::function<void()> task) { return m_loop.post(std::move(task)); }
+int GtkBackend::run(std::function<void()> on_ready) { return m_loop.run(std::move(on_ready)); }
+void GtkBackend::quit(int code) { m_loop.quit(code); }
+
+Status GtkBackend::create_window(backend::WindowId id, const WindowBuilder& spec) {
+  if (*m_sink == nullptr) return make_error("the backend is not attached");
+  if (m_windows.contains(id)) return make_error("a window with this id exists");
+  auto on_closed = [this, id] { (void)m_loop.post([this, id] { close_window(id); }); };
+  m_windows.emplace(id, std::make_unique<NativeWindow>(id, spec, **m_sink, std::move(on_closed)));
+  return {};
+}
+
+void GtkBackend::close_window(backend::WindowId id) {
+  std::erase_if(m_views, [id](const auto& entry) { return entry.second->window() == id; });
+  m_windows.erase(id);
+}
+
+Result<PhysicalSize> GtkBackend::window_inner_size(backend::WindowId id) {
+  const auto* window = native_window(id);
+  if (window == nullptr) return no_window();
+  return window->inner_size();
+}
+
+Result<double> GtkBackend::window_scale_factor(backend::WindowId id) {
+  const auto* window = native_window(id);
+  if (window == nullptr) return no_window();
+  return window->scale_factor();
+}
+
+Status GtkBackend::window_op(backend::WindowId id, backend::WindowOp op) {
+  auto* window = native_window(id);
+  if (window == nullptr) return no_window();
+  window->apply(op);
+  return {};
+}
+
+Status GtkBackend::set_badge(backend::WindowId id, std::optional<std::int64_t> /*count*/) {
+  if (native_window(id) == nullptr) return no_window();
+  return not_available();
+}
+
+Status GtkBackend::create_view(backend::WindowId window, const backend::ViewSpec& spec) {
+  auto* parent = native_window(window);
+  if (parent == nullptr) return no_window();
+  if (m_views.contains(spec.id)) return make_error("a view with this id exists");
+  auto view = std::make_unique<NativeView>(spec, window, m_web->get(), m_sink);
+  parent->place(view->widget(), spec.bounds);
+  m_views.emplace(spec.id, std::move(view));
+  return {};
+}
+
+Status GtkBackend::view_op(backend::ViewId id, backend::ViewOp op) {
+  auto* view = native_view(id);
+  if (view == nullptr) return no_view();
+  if (op == backend::ViewOp::Close) {
+    m_views.erase(id);
+    return {};
+  }
+  view->apply(op);
+  return {};
+}
+
+Status GtkBackend::set_view_bounds(backend::ViewId id, LogicalRect bounds) {
+  auto* view = native_view(id);
+  if (view == nullptr) return no_view();
+  auto* window = native_window(view->window());
+  if (window == nullptr) return no_window();
+  window->move(view->widget(), bounds);
+  return {};
+}
+
+Status GtkBackend::load_url(backend::ViewId id, const std::string& url) {
+  auto* view = native_view(id);
+  if (view == nullptr) return no_view();
+  view->load(url);
+  return {};
+}
+
+Status GtkBackend::eval_script(backend::ViewId id, const std::string& script) {
+  auto* view = native_view(id);
+  if (view == nullptr) return no_view();
+  view->eval(script);
+  return {};
+}
+
+Status GtkBackend::create_menu_item(const MenuItem& /*item*/) {
+  return {};  // menus live on the tray host's side, as plain values until then
+}
+
+Status GtkBackend::create_tray(const backend::TraySpec& /*spec*/) { return not_available(); }
+
+Status GtkBackend::set_tray_menu(const std::string& /*id*/, const Menu& /*menu*/) {
+  return not_available();
+}
+
+Status GtkBackend::set_tray_tooltip(const std::string& /*id*/, const std::string& /*tooltip*/) {
+  return not_available();
+}
+
+Status GtkBackend::set_tray_menu_on_left_click(const std::string& /*id*/, bool /*enabled*/) {
+  return not_available();
+}
+
+Status GtkBackend::show_notification(const backend::Notification& /*notification*/) {
+  return not_available();
+}
+
+Status GtkBackend::open_external(const std::string& /*target*/) { return not_available(); }
+
+NativeWindow* GtkBackend::native_window(backend::WindowId id) const {
+  const auto it = m_windows.find(id);
+  return it == m_windows.end() ? nullptr : it->second.get();
+}
+
+NativeView* GtkBackend::native_view(backend::ViewId id) const {
+  const auto it = m_views.find(id);
+  return it == m_views.end() ? nullptr : it->second.get();
+}
+
+void GtkBackend::on_download_started(WebKitWebContext* /*context*/, WebKitDownload* download,
+                                     GtkBackend* self) {
+  auto* web_view = webkit_download_get_web_view(download);
+  for (const auto& [id, view] : self->m_views) {
+    if (view->web_view() == web_view) {
+      watch_download(download, view->hooks());
+      return;
+    }
+  }
+  webkit_download_cancel(download);  // not one of ours, or its view is gone
+}
+
+}  // namespace fw::gtk
+
+namespace fw::backend {
+
+std::unique_ptr<Backend> create_backend() { return std::make_unique<gtk::GtkBackend>(); }
+
+}  // namespace fw::backend

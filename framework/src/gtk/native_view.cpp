@@ -1,0 +1,160 @@
+#include "gtk/native_view.hpp"
+
+#include <string>
+
+#include "gtk/bridge_script.hpp"
+#include "gtk/navigation_policy.hpp"
+
+namespace fw::gtk {
+namespace {
+
+void add_script(WebKitUserContentManager* content, std::string_view source,
+                WebKitUserContentInjectedFrames frames, const char* world) {
+  const std::string text(source);
+  auto* script = world == nullptr
+                     ? webkit_user_script_new(text.c_str(), frames,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                              nullptr)
+                     : webkit_user_script_new_for_world(text.c_str(), frames,
+                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                        world, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+bool carries_files(GdkDragContext* context) {
+  const GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
+  for (GList* target = gdk_drag_context_list_targets(context); target != nullptr;
+       target = target->next) {
+    if (static_cast<GdkAtom>(target->data) == uri_list) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+NativeView::NativeView(const backend::ViewSpec& spec, backend::WindowId window,
+                       WebKitWebContext* context, const SinkHandle& sink)
+    : m_hooks{spec.id,
+              window,
+              sink,
+              spec.has_navigation_hook,
+              spec.has_new_window_hook,
+              spec.has_title_hook,
+              spec.has_download_hook,
+              spec.drop_handler},
+      m_content(GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new())) {
+  add_scripts(spec);
+  m_channel = std::make_unique<CommandChannel>(spec.id, m_content.get(), sink);
+  m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                        "user-content-manager", m_content.get(), nullptr));
+  g_object_ref_sink(m_view);
+
+  m_policy = Connection(m_view, "decide-policy", &on_decide_policy, &m_hooks);
+  m_create = Connection(m_view, "create", &on_create, &m_hooks);
+  if (m_hooks.title) m_title = Connection(m_view, "notify::title", &NativeView::on_title, this);
+  if (m_hooks.drop_handler) {
+    m_drag_motion = Connection(m_view, "drag-motion", &NativeView::on_drag_motion, this);
+    m_drag_drop = Connection(m_view, "drag-drop", &NativeView::on_drag_drop, this);
+  }
+  gtk_widget_show(widget());
+  if (!spec.url.empty()) load(spec.url);
+}
+
+NativeView::~NativeView() {
+  m_policy.disconnect();
+  m_create.disconnect();
+  m_title.disconnect();
+  m_drag_motion.disconnect();
+  m_drag_drop.disconnect();
+  m_channel.reset();
+  gtk_widget_destroy(widget());
+  g_object_unref(m_view);
+}
+
+void NativeView::add_scripts(const backend::ViewSpec& spec) {
+  auto* content = m_content.get();
+  add_script(content, bridge_page_script(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, nullptr);
+  add_script(content, bridge_world_script(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, kBridgeWorld);
+  for (const auto& script : spec.init_scripts) {
+    add_script(content, script.source,
+               script.top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
+                                     : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+               nullptr);
+  }
+}
+
+void NativeView::apply(backend::ViewOp op) {
+  switch (op) {
+    case backend::ViewOp::Show:
+      gtk_widget_show(widget());
+      break;
+    case backend::ViewOp::Hide:
+      gtk_widget_hide(widget());
+      break;
+    case backend::ViewOp::Focus:
+      gtk_widget_grab_focus(widget());
+      break;
+    case backend::ViewOp::Print:
+      print();
+      break;
+    case backend::ViewOp::Close:
+      break;  // the backend drops the view
+  }
+}
+
+void NativeView::print() {
+  struct PrintJob {
+    GObjectPtr<WebKitPrintOperation> operation;
+    GObjectPtr<WebKitWebView> view;
+  };
+  auto* job = new PrintJob{GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(m_view)),
+                           GObjectPtr<WebKitWebView>::retain(m_view)};
+  // The dialog runs its own loop; start it after the caller has returned.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) {
+        auto* print_job = static_cast<PrintJob*>(data);
+        GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(print_job->view.get()));
+        webkit_print_operation_run_dialog(print_job->operation.get(),
+                                          GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
+        return G_SOURCE_REMOVE;
+      },
+      job, [](gpointer data) { delete static_cast<PrintJob*>(data); });
+}
+
+void NativeView::load(const std::string& url) { webkit_web_view_load_uri(m_view, url.c_str()); }
+
+void NativeView::eval(const std::string& script) {
+  webkit_web_view_evaluate_javascript(m_view, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void NativeView::on_title(GObject* /*object*/, GParamSpec* /*spec*/, NativeView* self) {
+  auto* sink = self->m_hooks.target();
+  if (sink == nullptr) return;
+  const char* title = webkit_web_view_get_title(self->m_view);
+  sink->title_changed(self->m_hooks.view, title != nullptr ? title : "");
+}
+
+gboolean NativeView::on_drag_motion(GtkWidget* /*widget*/, GdkDragContext* context, gint /*x*/,
+                                    gint /*y*/, guint time, NativeView* /*self*/) {
+  if (!carries_files(context)) return FALSE;
+  // The framework takes file drops here; the page never sees them.
+  gdk_drag_status(context, GDK_ACTION_COPY, time);
+  return TRUE;
+}
+
+gboolean NativeView::on_drag_drop(GtkWidget* /*widget*/, GdkDragContext* context, gint /*x*/,
+                                  gint /*y*/, guint time, NativeView* self) {
+  if (!carries_files(context)) return FALSE;
+  gtk_drag_finish(context, TRUE, FALSE, time);
+  if (auto* sink = self->m_hooks.target()) {
+    WindowEvent event;
+    event.kind = WindowEvent::Kind::DragDrop;
+    sink->window_event(self->m_hooks.window, event);
+  }
+  return TRUE;
+}
+
+}  // namespace fw::gtk

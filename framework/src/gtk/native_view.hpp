@@ -1,0 +1,55 @@
+#pragma once
+// One child web view: its page scripts, the command bridge and the hooks of its builder.
+#include <memory>
+#include <string>
+
+#include <webkit2/webkit2.h>
+
+#include "fw/backend.hpp"
+#include "gtk/command_channel.hpp"
+#include "gtk/gobject_ptr.hpp"
+#include "gtk/signal.hpp"
+#include "gtk/view_hooks.hpp"
+
+namespace fw::gtk {
+
+class NativeView {
+ public:
+  NativeView(const backend::ViewSpec& spec, backend::WindowId window, WebKitWebContext* context,
+             const SinkHandle& sink);
+  ~NativeView();
+  NativeView(const NativeView&) = delete;
+  NativeView& operator=(const NativeView&) = delete;
+  NativeView(NativeView&&) = delete;
+  NativeView& operator=(NativeView&&) = delete;
+
+  [[nodiscard]] GtkWidget* widget() const { return GTK_WIDGET(m_view); }
+  [[nodiscard]] WebKitWebView* web_view() const { return m_view; }
+  [[nodiscard]] const ViewHooks& hooks() const { return m_hooks; }
+  [[nodiscard]] backend::WindowId window() const { return m_hooks.window; }
+
+  void apply(backend::ViewOp op);
+  void load(const std::string& url);
+  void eval(const std::string& script);
+
+ private:
+  static void on_title(GObject* object, GParamSpec* spec, NativeView* self);
+  static gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+                                 guint time, NativeView* self);
+  static gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+                               guint time, NativeView* self);
+  void add_scripts(const backend::ViewSpec& spec);
+  void print();
+
+  ViewHooks m_hooks;
+  GObjectPtr<WebKitUserContentManager> m_content;
+  WebKitWebView* m_view = nullptr;
+  std::unique_ptr<CommandChannel> m_channel;
+  Connection m_policy;
+  Connection m_create;
+  Connection m_title;
+  Connection m_drag_motion;
+  Connection m_drag_drop;
+};
+
+}  // namespace fw::gtk

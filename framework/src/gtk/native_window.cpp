@@ -1,0 +1,154 @@
+#include "gtk/native_window.hpp"
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+namespace fw::gtk {
+namespace {
+
+int whole(double logical) { return static_cast<int>(std::lround(std::max(0.0, logical))); }
+
+}  // namespace
+
+NativeWindow::NativeWindow(backend::WindowId id, const WindowBuilder& spec,
+                           backend::EventSink& sink, std::function<void()> on_closed)
+    : m_id(id), m_sink(sink), m_on_closed(std::move(on_closed)) {
+  m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_object_ref_sink(m_window);
+  gtk_window_set_title(GTK_WINDOW(m_window), spec.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(m_window), whole(spec.inner_size.width),
+                              whole(spec.inner_size.height));
+  if (spec.min_inner_size) {
+    GdkGeometry hints{};
+    hints.min_width = whole(spec.min_inner_size->width);
+    hints.min_height = whole(spec.min_inner_size->height);
+    gtk_window_set_geometry_hints(GTK_WINDOW(m_window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  m_layout = gtk_layout_new(nullptr, nullptr);
+  gtk_container_add(GTK_CONTAINER(m_window), m_layout);
+  gtk_widget_show(m_layout);
+
+  m_delete = Connection(m_window, "delete-event", &NativeWindow::on_delete, this);
+  m_allocate = Connection(m_layout, "size-allocate", &NativeWindow::on_allocate, this);
+  m_scale = Connection(m_window, "notify::scale-factor", &NativeWindow::on_scale, this);
+  m_focus_in = Connection(m_window, "focus-in-event", &NativeWindow::on_focus, this);
+  m_focus_out = Connection(m_window, "focus-out-event", &NativeWindow::on_focus, this);
+  m_reported = inner_size();
+  if (spec.visible) apply(backend::WindowOp::Show);
+}
+
+NativeWindow::~NativeWindow() {
+  if (m_resize_source != 0) g_source_remove(m_resize_source);
+  m_delete.disconnect();
+  m_allocate.disconnect();
+  m_scale.disconnect();
+  m_focus_in.disconnect();
+  m_focus_out.disconnect();
+  gtk_widget_destroy(m_window);
+  g_object_unref(m_window);
+}
+
+PhysicalSize NativeWindow::inner_size() const {
+  int width = 0;
+  int height = 0;
+  if (gtk_widget_get_mapped(m_layout)) {
+    width = gtk_widget_get_allocated_width(m_layout);
+    height = gtk_widget_get_allocated_height(m_layout);
+  } else {
+    // Not on screen yet (or hidden): the size the window asks for when it is shown.
+    gtk_window_get_size(GTK_WINDOW(m_window), &width, &height);
+  }
+  const int scale = gtk_widget_get_scale_factor(m_window);
+  return {static_cast<std::uint32_t>(std::max(0, width * scale)),
+          static_cast<std::uint32_t>(std::max(0, height * scale))};
+}
+
+double NativeWindow::scale_factor() const { return gtk_widget_get_scale_factor(m_window); }
+
+void NativeWindow::apply(backend::WindowOp op) {
+  auto* window = GTK_WINDOW(m_window);
+  switch (op) {
+    case backend::WindowOp::Show:
+      gtk_widget_show(m_window);
+      gtk_window_present(window);
+      break;
+    case backend::WindowOp::Hide:
+      gtk_widget_hide(m_window);
+      break;
+    case backend::WindowOp::Focus:
+      gtk_window_present(window);
+      break;
+    case backend::WindowOp::Unminimize:
+      gtk_window_deiconify(window);
+      break;
+  }
+}
+
+void NativeWindow::place(GtkWidget* child, const LogicalRect& bounds) {
+  gtk_widget_set_size_request(child, whole(bounds.width), whole(bounds.height));
+  gtk_layout_put(GTK_LAYOUT(m_layout), child, whole(bounds.x), whole(bounds.y));
+}
+
+void NativeWindow::move(GtkWidget* child, const LogicalRect& bounds) {
+  gtk_widget_set_size_request(child, whole(bounds.width), whole(bounds.height));
+  gtk_layout_move(GTK_LAYOUT(m_layout), child, whole(bounds.x), whole(bounds.y));
+}
+
+void NativeWindow::emit(const WindowEvent& event) { m_sink.window_event(m_id, event); }
+
+gboolean NativeWindow::on_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, NativeWindow* self) {
+  WindowEvent event;
+  event.kind = WindowEvent::Kind::CloseRequested;
+  event.close_request = std::make_shared<CloseRequest>();
+  self->emit(event);
+  if (event.close_request->vetoed) return TRUE;
+  // Not refused: the window goes, and the core forgets it when it hears of that.
+  gtk_widget_hide(self->m_window);
+  WindowEvent destroyed;
+  destroyed.kind = WindowEvent::Kind::Destroyed;
+  self->emit(destroyed);
+  if (self->m_on_closed) self->m_on_closed();
+  return TRUE;
+}
+
+void NativeWindow::on_allocate(GtkWidget* /*widget*/, GdkRectangle* /*allocation*/,
+                               NativeWindow* self) {
+  // Laying views out from inside an allocation would nest another one; report it after.
+  if (self->m_resize_source == 0) {
+    self->m_resize_source = g_idle_add_full(G_PRIORITY_HIGH_IDLE, &NativeWindow::emit_resized,
+                                            self, nullptr);
+  }
+}
+
+gboolean NativeWindow::emit_resized(gpointer data) {
+  auto* self = static_cast<NativeWindow*>(data);
+  self->m_resize_source = 0;
+  const auto size = self->inner_size();
+  if (size == self->m_reported) return G_SOURCE_REMOVE;
+  self->m_reported = size;
+  WindowEvent event;
+  event.kind = WindowEvent::Kind::Resized;
+  event.size = size;
+  self->emit(event);
+  return G_SOURCE_REMOVE;
+}
+
+void NativeWindow::on_scale(GObject* /*object*/, GParamSpec* /*spec*/, NativeWindow* self) {
+  WindowEvent event;
+  event.kind = WindowEvent::Kind::ScaleFactorChanged;
+  event.scale_factor = self->scale_factor();
+  event.size = self->inner_size();
+  self->m_reported = event.size;
+  self->emit(event);
+}
+
+gboolean NativeWindow::on_focus(GtkWidget* /*widget*/, GdkEventFocus* event, NativeWindow* self) {
+  WindowEvent focus;
+  focus.kind = WindowEvent::Kind::Focused;
+  focus.focused = event->in != 0;
+  self->emit(focus);
+  return FALSE;
+}
+
+}  // namespace fw::gtk

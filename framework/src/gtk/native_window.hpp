@@ -1,0 +1,56 @@
+#pragma once
+// A top-level window whose content area is a layout of child web views at logical bounds.
+#include <gtk/gtk.h>
+
+#include <functional>
+
+#include "fw/backend.hpp"
+#include "gtk/signal.hpp"
+
+namespace fw::gtk {
+
+class NativeWindow {
+ public:
+  // `on_closed` runs when a close request was not refused; it must not destroy the window
+  // from inside the call.
+  NativeWindow(backend::WindowId id, const WindowBuilder& spec, backend::EventSink& sink,
+               std::function<void()> on_closed);
+  ~NativeWindow();
+  NativeWindow(const NativeWindow&) = delete;
+  NativeWindow& operator=(const NativeWindow&) = delete;
+  NativeWindow(NativeWindow&&) = delete;
+  NativeWindow& operator=(NativeWindow&&) = delete;
+
+  [[nodiscard]] PhysicalSize inner_size() const;
+  [[nodiscard]] double scale_factor() const;
+  void apply(backend::WindowOp op);
+  [[nodiscard]] GtkWindow* window() const { return GTK_WINDOW(m_window); }
+
+  // Children sit in a GtkLayout, whose own size request ignores theirs, so views never hold
+  // the window open wider than the user wants it.
+  void place(GtkWidget* child, const LogicalRect& bounds);
+  void move(GtkWidget* child, const LogicalRect& bounds);
+
+ private:
+  static gboolean on_delete(GtkWidget* widget, GdkEvent* event, NativeWindow* self);
+  static void on_allocate(GtkWidget* widget, GdkRectangle* allocation, NativeWindow* self);
+  static void on_scale(GObject* object, GParamSpec* spec, NativeWindow* self);
+  static gboolean on_focus(GtkWidget* widget, GdkEventFocus* event, NativeWindow* self);
+  static gboolean emit_resized(gpointer data);
+  void emit(const WindowEvent& event);
+
+  backend::WindowId m_id;
+  backend::EventSink& m_sink;
+  std::function<void()> m_on_closed;
+  GtkWidget* m_window = nullptr;
+  GtkWidget* m_layout = nullptr;
+  Connection m_delete;
+  Connection m_allocate;
+  Connection m_scale;
+  Connection m_focus_in;
+  Connection m_focus_out;
+  PhysicalSize m_reported;
+  guint m_resize_source = 0;
+};
+
+}  // namespace fw::gtk

@@ -1,0 +1,17 @@
+#pragma once
+// decide-policy and create: navigations go to the view's navigation hook, responses that
+// cannot be shown or are attachments become downloads, and no page ever opens a window.
+#include <webkit2/webkit2.h>
+
+#include "gtk/view_hooks.hpp"
+
+namespace fw::gtk {
+
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, const ViewHooks* hooks);
+GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, const ViewHooks* hooks);
+
+// "attachment" as the first part of a Content-Disposition value, in any letter case.
+bool is_attachment(const char* content_disposition);
+
+}  // namespace fw::gtk
