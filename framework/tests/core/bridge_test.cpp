@@ -1,0 +1,198 @@
+// The command bridge: admission first, then routing, and exactly one answer per call.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "fw/command.hpp"
+#include "fw/plugins.hpp"
+#include "fw/window.hpp"
+#include "test_app.hpp"
+
+namespace {
+
+using fw::Json;
+
+// Answers every call with its own name; keeps calls named "keep" unanswered in `kept`.
+struct Recorder {
+  std::mutex mutex;
+  std::vector<std::string> seen;
+  std::vector<fw::CommandCall> kept;
+};
+
+class EchoPlugin final : public fw::Plugin {
+ public:
+  [[nodiscard]] std::string_view name() const override { return "echo"; }
+  bool handle_command(const std::string& command, const fw::CommandCall& call) override {
+    if (command != "say") return false;
+    call.answer(Json("echo:" + call.args().value("text", std::string())));
+    return true;
+  }
+};
+
+class Bridge : public ::testing::Test {
+ protected:
+  Bridge()
+      : t(
+            [this](fw::AppBuilder& b) {
+              fw::register_plugin(b, std::make_unique<EchoPlugin>());
+              fw::set_command_handler(b, [this](fw::CommandCall call) {
+                const std::lock_guard lock(recorder.mutex);
+                recorder.seen.push_back(call.name());
+                if (call.name() == "keep") {
+                  recorder.kept.push_back(call);
+                  return true;
+                }
+                if (call.name() == "drop") return true;
+                if (call.name() == "decline") return false;
+                call.answer(Json(call.name() + "@" + call.view_label() + "/" + call.window_label()));
+                return true;
+              });
+            },
+            fw_test::context_with(fw_test::grants({{"hello", "rail", true},
+                                                   {"keep", "rail", true},
+                                                   {"drop", "rail", true},
+                                                   {"decline", "rail", true},
+                                                   {"missing", "rail", true},
+                                                   {"echo/say", "rail", true},
+                                                   {"echo/other", "rail", true},
+                                                   {"ghost/say", "rail", true},
+                                                   {"remote_only", "site", false}}))) {
+    auto w = fw::build_window(t.app(), fw_test::window_spec("main"));
+    for (const auto* label : {"rail", "site", "bm-1"}) {
+      EXPECT_TRUE(fw::add_child_view(*w, fw::new_view_builder(label, fw::ViewContent::built_in("p.html")),
+                                     {0, 0}, {1, 1})
+                      .ok());
+    }
+  }
+
+  fw::Answer call(const std::string& view, const std::string& name, const Json& args = Json::object(),
+                  const std::optional<std::string>& url = std::nullopt) {
+    return t.platform().call(view, name, args, url).get();
+  }
+
+  Recorder recorder;
+  fw_test::TestApp t;
+};
+
+std::string error_of(const fw::Answer& answer) { return answer.ok() ? "<ok>" : answer.error().message; }
+
+TEST_F(Bridge, AdmittedCallsReachTheHandlerWithTheirViewAndWindow) {
+  const auto answer = call("rail", "hello");
+  ASSERT_TRUE(answer.ok()) << answer.error().message;
+  EXPECT_EQ(*answer, Json("hello@rail/main"));
+}
+
+TEST_F(Bridge, RefusedCallsNeverReachAHandler) {
+  struct Case {
+    const char* view;
+    const char* name;
+    std::optional<std::string> url;
+  };
+  const std::vector<Case> cases{
+      {"site", "hello", std::nullopt},                    // another view
+      {"bm-1", "hello", std::nullopt},                    // a view with no grants
+      {"rail", "Hello", std::nullopt},                    // letter case differs
+      {"rail", "hello", "https://example.test/page"},     // a remote page in a local-only view
+      {"site", "remote_only", std::nullopt},              // a local page where only remote is granted
+      {"rail", "unknown", std::nullopt},                  // no grant at all
+  };
+  for (const auto& c : cases) {
+    const auto answer = call(c.view, c.name, Json::object(), c.url);
+    EXPECT_EQ(error_of(answer), std::string("Command ") + c.name + " not allowed by ACL") << c.view;
+  }
+  const std::lock_guard lock(recorder.mutex);
+  EXPECT_TRUE(recorder.seen.empty());
+}
+
+TEST_F(Bridge, UnhandledNamesAreRejectedAsNotFound) {
+  EXPECT_EQ(error_of(call("rail", "decline")), "Command decline not found");
+  EXPECT_EQ(error_of(call("rail", "echo/other")), "Command echo/other not found");
+  EXPECT_EQ(error_of(call("rail", "ghost/say")), "Command ghost/say not found");
+}
+
+TEST_F(Bridge, PluginCommandsGoToThatPluginOnly) {
+  const auto answer = call("rail", "echo/say", {{"text", "hi"}});
+  ASSERT_TRUE(answer.ok());
+  EXPECT_EQ(*answer, Json("echo:hi"));
+  const std::lock_guard lock(recorder.mutex);
+  EXPECT_TRUE(recorder.seen.empty());
+}
+
+TEST_F(Bridge, ArgumentsMustBeOneObject) {
+  for (const auto& args : {Json::array({1, 2}), Json(3), Json(nullptr)}) {
+    const auto answer = call("rail", "hello", args);
+    ASSERT_FALSE(answer.ok());
+    EXPECT_NE(answer.error().message.find("JSON object"), std::string::npos);
+  }
+}
+
+TEST_F(Bridge, ACallDroppedUnansweredIsRejected) {
+  EXPECT_EQ(error_of(call("rail", "drop")), "Command drop was dropped without an answer");
+}
+
+TEST_F(Bridge, ConcurrentAnswersSettleTheCallOnce) {
+  auto future = t.platform().call("rail", "keep", Json::object());
+  t.platform().flush();
+  fw::CommandCall kept = [&] {
+    const std::lock_guard lock(recorder.mutex);
+    return recorder.kept.at(0);
+  }();
+  {
+    const std::lock_guard lock(recorder.mutex);
+    recorder.kept.clear();
+  }
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&, i, copy = kept] {
+      while (!go.load()) std::this_thread::yield();
+      copy.answer(Json(i));
+    });
+  }
+  go.store(true);
+  for (auto& thread : threads) thread.join();
+  EXPECT_TRUE(kept.answered());
+  const auto answer = future.get();
+  ASSERT_TRUE(answer.ok());
+  EXPECT_TRUE(answer->is_number_integer());
+}
+
+TEST_F(Bridge, AnswersFromTasksArriveAfterTheHandlerReturned) {
+  auto future = t.platform().call("rail", "keep", Json::object());
+  t.platform().flush();
+  EXPECT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  const std::lock_guard lock(recorder.mutex);
+  fw::spawn_task([call = recorder.kept.at(0)] { fw::answer_command(call, Json(nullptr)); });
+  recorder.kept.clear();
+  const auto answer = future.get();
+  ASSERT_TRUE(answer.ok());
+  EXPECT_TRUE(answer->is_null());
+}
+
+TEST_F(Bridge, CallingViewIsTheViewOfThePage) {
+  auto future = t.platform().call("rail", "keep", Json::object());
+  t.platform().flush();
+  const auto kept = [&] {
+    const std::lock_guard lock(recorder.mutex);
+    return recorder.kept.at(0);
+  }();
+  const auto view = fw::calling_view(kept);
+  ASSERT_TRUE(view.ok());
+  EXPECT_EQ(view->label(), "rail");
+  EXPECT_EQ(view->window_label(), "main");
+  ASSERT_TRUE(fw::close_view(*view).ok());
+  t.platform().flush();
+  EXPECT_FALSE(fw::calling_view(kept).ok());
+  kept.answer(Json(nullptr));
+  {
+    const std::lock_guard lock(recorder.mutex);
+    recorder.kept.clear();
+  }
+  EXPECT_TRUE(future.get().ok());
+}
+
+}  // namespace

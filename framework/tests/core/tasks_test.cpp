@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "fw/app.hpp"
+
+namespace {
+
+TEST(SpawnTask, RunsEveryTaskOffTheCallingThread) {
+  constexpr int count = 64;
+  std::mutex mutex;
+  std::condition_variable done;
+  std::set<std::thread::id> threads;
+  int finished = 0;
+  for (int i = 0; i < count; ++i) {
+    fw::spawn_task([&] {
+      const std::lock_guard lock(mutex);
+      threads.insert(std::this_thread::get_id());
+      ++finished;
+      done.notify_one();
+    });
+  }
+  std::unique_lock lock(mutex);
+  done.wait(lock, [&] { return finished == count; });
+  EXPECT_EQ(threads.count(std::this_thread::get_id()), 0U);
+}
+
+TEST(SpawnTask, TasksRunSideBySide) {
+  // Two tasks that each wait for the other finish only if the pool runs them at once.
+  std::atomic<int> arrived{0};
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool both_done = false;
+  auto meet = [&] {
+    arrived.fetch_add(1);
+    while (arrived.load() < 2) std::this_thread::yield();
+  };
+  fw::spawn_task(meet);
+  fw::spawn_task([&] {
+    meet();
+    const std::lock_guard lock(mutex);
+    both_done = true;
+    cv.notify_one();
+  });
+  std::unique_lock lock(mutex);
+  cv.wait(lock, [&] { return both_done; });
+  EXPECT_EQ(arrived.load(), 2);
+}
+
+}  // namespace
