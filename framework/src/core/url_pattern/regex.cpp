@@ -5,8 +5,9 @@
 namespace fw::url_pattern_detail {
 
 CompiledRegex CompiledRegex::compile(const std::string& source, bool ignore_case) {
-  // JavaScript's "$" never matches before a final newline; \C would split code points.
-  uint32_t options = PCRE2_UTF | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_BACKSLASH_C;
+  // As in JavaScript: "$" only at the very end, and a reference to an unset group matches the empty
+  // string. \C would split code points.
+  uint32_t options = PCRE2_UTF | PCRE2_DOLLAR_ENDONLY | PCRE2_MATCH_UNSET_BACKREF | PCRE2_NEVER_BACKSLASH_C;
   if (ignore_case) options |= PCRE2_CASELESS;
   int error_code = 0;
   PCRE2_SIZE error_offset = 0;

@@ -16,6 +16,8 @@ Result<RemotePattern> parse_remote_capability_url_pattern(std::string_view text)
   } catch (const url_pattern_detail::PatternError& error) {
     return make_error(error.message);
   }
+  // Without a scheme the text would be relative, and a relative pattern has no base to resolve against.
+  if (!init.protocol) return make_error("remote origin pattern '" + std::string(text) + "' has no scheme");
   if (init.hostname && !init.port) init.port = "";
   if (!init.search || init.search->empty()) init.search = "*";
   if (!init.hash || init.hash->empty()) init.hash = "*";
