@@ -1,0 +1,43 @@
+#pragma once
+// The session bus connection, opened without blocking. Work handed in before the connection is
+// open waits in a queue and runs on the main context once it is.
+#include <gio/gio.h>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gobject_ptr.hpp"
+
+namespace fw::linux_desktop {
+
+class SessionBus {
+ public:
+  using Work = std::function<void(GDBusConnection&)>;
+
+  SessionBus();
+  ~SessionBus();
+  SessionBus(const SessionBus&) = delete;
+  SessionBus& operator=(const SessionBus&) = delete;
+  SessionBus(SessionBus&&) = delete;
+  SessionBus& operator=(SessionBus&&) = delete;
+
+  // Runs work now when the bus is open (on the calling thread), later when it is still opening;
+  // false once the bus is known to be out of reach, with the reason in failure().
+  bool when_open(Work work);
+  [[nodiscard]] std::optional<std::string> failure() const;
+
+ private:
+  static void on_bus_ready(GObject* source, GAsyncResult* result, gpointer self);
+  void opened(GDBusConnection* connection, std::optional<std::string> failure);
+
+  ObjectPtr<GCancellable> m_cancellable;
+  mutable std::mutex m_mutex;
+  ObjectPtr<GDBusConnection> m_connection;
+  std::optional<std::string> m_failure;
+  std::vector<Work> m_pending;
+};
+
+}  // namespace fw::linux_desktop
