@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "fw/acl.hpp"
 #include "fw/remote_pattern.hpp"
 
@@ -79,6 +83,25 @@ TEST(Admit, EmptyTablesAdmitNothing) {
   const auto status = admit(CommandGrants{}, "set_links", "quorva", "main", Origin::local_page());
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().message, "Command set_links not allowed by ACL");
+}
+
+// Calls arrive on whatever thread delivers them; the table and its patterns are only read.
+TEST(Admit, ConcurrentCallsShareOneTable) {
+  const auto grants = sample_grants();
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&grants, &wrong, t] {
+      const auto origin = Origin::remote("https://a.test/" + std::to_string(t));
+      const auto elsewhere = Origin::remote("https://b.test/" + std::to_string(t));
+      for (int i = 0; i < 200; ++i) {
+        if (!admit(grants, "x", "site", "main", origin).ok()) ++wrong;
+        if (admit(grants, "x", "site", "main", elsewhere).ok()) ++wrong;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
