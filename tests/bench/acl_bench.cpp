@@ -38,4 +38,13 @@ void parse_page_url(benchmark::State& state) {
 }
 BENCHMARK(parse_page_url);
 
+// The start-up cost: manifests resolved and 118 remote patterns parsed.
+void build_grant_table(benchmark::State& state) {
+  for (auto _ : state) {
+    auto grants = quorvane::build_command_grants();
+    benchmark::DoNotOptimize(grants);
+  }
+}
+BENCHMARK(build_grant_table)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
