@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "fw/url.hpp"
 
@@ -104,6 +106,27 @@ TEST(UrlOrigin, BlobTakesTheOriginOfItsPathOnlyForHttp) {
     ASSERT_TRUE(url) << c.input;
     EXPECT_EQ(url->origin(), c.origin) << c.input;
   }
+}
+
+// Navigation checks and page commands parse on worker threads; the IDNA converter is shared.
+TEST(UrlThreads, ParsesFromSeveralThreadsAtOnce) {
+  const char* const inputs[] = {"https://b\xC3\xBC" "cher.example/a?b#c", "http://fa\xC3\x9F.example/", "https://quorva.example/app"};
+  const char* const expected[] = {"https://xn--bcher-kva.example/a?b#c", "http://xn--fa-hia.example/",
+                                  "https://quorva.example/app"};
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(4, 0);
+  for (std::size_t t = 0; t < mismatches.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 200; ++round) {
+        for (std::size_t i = 0; i < std::size(inputs); ++i) {
+          const auto url = fw::parse_url(inputs[i]);
+          if (!url || url->href() != expected[i]) ++mismatches[t];
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 }  // namespace

@@ -30,13 +30,16 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
     if (input.size() < 2 || input.back() != ']') return std::nullopt;
     const auto address = parse_ipv6(input.substr(1, input.size() - 2));
     if (!address) return std::nullopt;
-    return "[" + serialize_ipv6(*address) + "]";
+    std::string host = "[";
+    host += serialize_ipv6(*address);
+    host.push_back(']');
+    return host;
   }
   if (is_opaque) return parse_opaque_host(input);
 
   std::string storage;
-  const std::string decoded = percent_decode(input);
-  const std::string_view domain = to_well_formed_utf8(decoded, storage);
+  const std::string decoded = input.find('%') == std::string_view::npos ? std::string() : percent_decode(input);
+  const std::string_view domain = decoded.empty() ? input : to_well_formed_utf8(decoded, storage);
   auto ascii_domain = parse_domain(domain);
   if (!ascii_domain) return std::nullopt;
   if (ends_in_a_number(*ascii_domain)) {

@@ -68,8 +68,8 @@ std::optional<std::string> parse_domain(std::string_view domain) {
   std::string result;
   if (is_ascii(domain)) {
     // ASCII input is kept as it is, lower-cased, whatever IDNA would say of it.
-    result.reserve(domain.size());
-    for (const char c : domain) result.push_back(to_ascii_lower(c));
+    result.assign(domain);
+    for (char& c : result) c = to_ascii_lower(c);
   } else {
     auto converted = unicode_to_ascii(domain);
     if (!converted) return std::nullopt;

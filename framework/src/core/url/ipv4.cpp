@@ -48,12 +48,9 @@ std::vector<std::string_view> split_on_dots(std::string_view input) {
 }  // namespace
 
 bool ends_in_a_number(std::string_view ascii_domain) {
-  auto parts = split_on_dots(ascii_domain);
-  if (parts.back().empty()) {
-    if (parts.size() == 1) return false;
-    parts.pop_back();
-  }
-  const std::string_view last = parts.back();
+  if (ascii_domain.ends_with('.')) ascii_domain.remove_suffix(1);
+  const std::size_t dot = ascii_domain.rfind('.');
+  const std::string_view last = dot == std::string_view::npos ? ascii_domain : ascii_domain.substr(dot + 1);
   if (last.empty()) return false;
   bool all_digits = true;
   for (const char c : last) all_digits = all_digits && is_ascii_digit(c);

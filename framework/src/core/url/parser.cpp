@@ -1,6 +1,7 @@
 // The basic URL parser: one pass over the input with the standard's state machine.
 // It runs over UTF-8 bytes; every byte the syntax cares about is ASCII, and the bytes of a
 // non-ASCII code point are only ever copied or percent-encoded one by one.
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -54,17 +55,19 @@ void shorten_path(Url& url) {
 }
 
 // Leading and trailing C0 controls and spaces go, and so does every tab and newline.
-std::string clean_input(std::string_view input, bool trim) {
+std::string_view clean_input(std::string_view input, bool trim, std::string& storage) {
   if (trim) {
     while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20) input.remove_prefix(1);
     while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20) input.remove_suffix(1);
   }
-  std::string out;
-  out.reserve(input.size());
+  const auto tab_or_newline = [](char c) { return c == '\t' || c == '\n' || c == '\r'; };
+  const auto first = std::find_if(input.begin(), input.end(), tab_or_newline);
+  if (first == input.end()) return input;
+  storage.clear();
   for (const char c : input) {
-    if (c != '\t' && c != '\n' && c != '\r') out.push_back(c);
+    if (!tab_or_newline(c)) storage.push_back(c);
   }
-  return out;
+  return storage;
 }
 
 enum class Step { next, done, failure };
@@ -73,7 +76,7 @@ class Parser {
  public:
   Parser(std::string_view input, Url& url, const Url* base, std::optional<State> state_override)
       : m_input(input), m_url(url), m_base(base), m_override(state_override),
-        m_state(state_override.value_or(State::scheme_start)) {}
+        m_state(state_override.value_or(State::scheme_start)), m_special(is_special_scheme(url.m_scheme)) {}
 
   bool run() {
     for (;;) {
@@ -96,6 +99,7 @@ class Parser {
   bool m_at_sign_seen = false;
   bool m_inside_brackets = false;
   bool m_password_token_seen = false;
+  bool m_special = false;  // the scheme's, looked up once per change rather than per byte
 
   [[nodiscard]] std::ptrdiff_t size() const { return static_cast<std::ptrdiff_t>(m_input.size()); }
   [[nodiscard]] int c() const {
@@ -110,10 +114,32 @@ class Parser {
     const auto start = static_cast<std::size_t>(m_pointer);
     return start < m_input.size() ? m_input.substr(start) : std::string_view{};
   }
-  [[nodiscard]] bool special() const { return is_special_scheme(m_url.m_scheme); }
+  [[nodiscard]] bool special() const { return m_special; }
+  void set_scheme(std::string scheme) {
+    m_url.m_scheme = std::move(scheme);
+    m_special = is_special_scheme(m_url.m_scheme);
+  }
   [[nodiscard]] bool base_is_file() const { return m_base != nullptr && m_base->m_scheme == "file"; }
   [[nodiscard]] bool ends_component(int ch) const {
     return ch == eof || ch == '/' || ch == '?' || ch == '#' || (special() && ch == '\\');
+  }
+
+  // Appends the byte at the pointer, encoded as needed. When it needs no encoding, the bytes after
+  // it that need none either and end nothing are copied with it in one go, and the pointer moves
+  // onto the last of them. '?' and '#' are in every set used here, so a run never swallows them.
+  void append_run(std::string& out, EncodeSet set, bool stop_at_slash) {
+    const auto byte_at = [&](std::ptrdiff_t i) { return static_cast<unsigned char>(m_input[static_cast<std::size_t>(i)]); };
+    const auto plain = [&](unsigned char b) {
+      return !in_encode_set(b, set) && !(stop_at_slash && (b == '/' || (special() && b == '\\')));
+    };
+    if (!plain(byte_at(m_pointer))) {
+      append_encoded(out, byte_at(m_pointer), set);
+      return;
+    }
+    std::ptrdiff_t end = m_pointer + 1;
+    while (end < size() && plain(byte_at(end))) ++end;
+    out.append(m_input.substr(static_cast<std::size_t>(m_pointer), static_cast<std::size_t>(end - m_pointer)));
+    m_pointer = end - 1;
   }
 
   Step run_state() {
@@ -174,7 +200,7 @@ class Parser {
       if ((includes_credentials(m_url) || m_url.m_port) && m_buffer == "file") return Step::done;
       if (m_url.m_scheme == "file" && m_url.m_host && m_url.m_host->empty()) return Step::done;
     }
-    m_url.m_scheme = std::move(m_buffer);
+    set_scheme(std::move(m_buffer));
     m_buffer.clear();
     if (m_override) {
       if (m_url.m_port && m_url.m_port == default_port(m_url.m_scheme)) m_url.m_port.reset();
@@ -200,7 +226,7 @@ class Parser {
   Step no_scheme_state() {
     if (m_base == nullptr || (m_base->m_opaque_path && c() != '#')) return Step::failure;
     if (m_base->m_opaque_path) {
-      m_url.m_scheme = m_base->m_scheme;
+      set_scheme(m_base->m_scheme);
       m_url.m_path = m_base->m_path;
       m_url.m_opaque_path = true;
       m_url.m_query = m_base->m_query;
@@ -242,7 +268,7 @@ class Parser {
   }
 
   Step relative_state() {
-    m_url.m_scheme = m_base->m_scheme;
+    set_scheme(m_base->m_scheme);
     const int ch = c();
     if (ch == '/' || (special() && ch == '\\')) {
       m_state = State::relative_slash;
@@ -382,7 +408,7 @@ class Parser {
   }
 
   Step file_state() {
-    m_url.m_scheme = "file";
+    set_scheme("file");
     m_url.m_host.emplace();
     const int ch = c();
     if (ch == '/' || ch == '\\') {
@@ -482,7 +508,7 @@ class Parser {
     const int ch = c();
     const bool slash = ch == '/' || (special() && ch == '\\');
     if (!(ch == eof || slash || (!m_override && (ch == '?' || ch == '#')))) {
-      append_encoded(m_buffer, static_cast<unsigned char>(ch), EncodeSet::path);
+      append_run(m_buffer, EncodeSet::path, true);
       return Step::next;
     }
     if (is_double_dot_segment(m_buffer)) {
@@ -535,14 +561,13 @@ class Parser {
         m_state = State::fragment;
       }
     } else {
-      append_encoded(*m_url.m_query, static_cast<unsigned char>(ch),
-                     special() ? EncodeSet::special_query : EncodeSet::query);
+      append_run(*m_url.m_query, special() ? EncodeSet::special_query : EncodeSet::query, false);
     }
     return Step::next;
   }
 
   Step fragment_state() {
-    if (c() != eof) append_encoded(*m_url.m_fragment, static_cast<unsigned char>(c()), EncodeSet::fragment);
+    if (c() != eof) append_run(*m_url.m_fragment, EncodeSet::fragment, false);
     return Step::next;
   }
 };
@@ -551,7 +576,8 @@ class Parser {
 
 std::optional<Url> parse_url(std::string_view input, const Url* base) {
   std::string well_formed;
-  const std::string cleaned = clean_input(url_detail::to_well_formed_utf8(input, well_formed), true);
+  std::string storage;
+  const std::string_view cleaned = clean_input(url_detail::to_well_formed_utf8(input, well_formed), true, storage);
   Url url;
   if (!Parser(cleaned, url, base, std::nullopt).run()) return std::nullopt;
   return url;
@@ -563,7 +589,8 @@ bool parse_url_with_state_override(std::string_view input, Url& url, UrlState st
   if (state_override == UrlState::fragment && !url.m_fragment) url.m_fragment.emplace();
   if (state_override == UrlState::opaque_path && url.m_path.empty()) url.m_path.emplace_back();
   std::string well_formed;
-  const std::string cleaned = clean_input(url_detail::to_well_formed_utf8(input, well_formed), false);
+  std::string storage;
+  const std::string_view cleaned = clean_input(url_detail::to_well_formed_utf8(input, well_formed), false, storage);
   return Parser(cleaned, url, nullptr, state_override).run();
 }
 

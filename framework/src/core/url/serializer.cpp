@@ -17,9 +17,17 @@ void append_path(std::string& out, const Url& url) {
   }
 }
 
+void append_port(std::string& out, const Url& url) {
+  if (!url.m_port) return;
+  out.push_back(':');
+  out += std::to_string(*url.m_port);
+}
+
 std::string tuple_origin(const Url& url) {
-  std::string out = url.m_scheme + "://" + url.m_host.value_or("");
-  if (url.m_port) out += ":" + std::to_string(*url.m_port);
+  std::string out = url.m_scheme;
+  out += "://";
+  out += url.m_host.value_or("");
+  append_port(out, url);
   return out;
 }
 
@@ -32,17 +40,26 @@ std::string Url::href() const {
     out += "//";
     if (!m_username.empty() || !m_password.empty()) {
       out += m_username;
-      if (!m_password.empty()) out += ":" + m_password;
+      if (!m_password.empty()) {
+        out.push_back(':');
+        out += m_password;
+      }
       out.push_back('@');
     }
     out += *m_host;
-    if (m_port) out += ":" + std::to_string(*m_port);
+    append_port(out, *this);
   }
   // Keeps "/.//x" from reading back as a host when there is none.
   if (!m_host && !m_opaque_path && m_path.size() > 1 && m_path.front().empty()) out += "/.";
   append_path(out, *this);
-  if (m_query) out += "?" + *m_query;
-  if (m_fragment) out += "#" + *m_fragment;
+  if (m_query) {
+    out.push_back('?');
+    out += *m_query;
+  }
+  if (m_fragment) {
+    out.push_back('#');
+    out += *m_fragment;
+  }
   return out;
 }
 

@@ -45,6 +45,10 @@ Sequence read_sequence(std::string_view text, std::size_t i) {
 std::string_view to_well_formed_utf8(std::string_view input, std::string& storage) {
   std::size_t i = 0;
   while (i < input.size()) {
+    if (static_cast<unsigned char>(input[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     const Sequence seq = read_sequence(input, i);
     if (!seq.well_formed) break;
     i += seq.length;
