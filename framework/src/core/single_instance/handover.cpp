@@ -1,0 +1,51 @@
+#include "core/single_instance/handover.hpp"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+namespace fw::detail {
+
+std::string encode_handover(const Handover& handover) {
+  const nlohmann::json body = {{"args", handover.args}, {"cwd", handover.cwd}};
+  const auto text = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const auto size = static_cast<std::uint32_t>(text.size());
+  std::string out;
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((size >> shift) & 0xffU));
+  return out + text;
+}
+
+std::optional<Handover> decode_handover(std::string_view body) {
+  const auto json = nlohmann::json::parse(body, nullptr, false);
+  if (!json.is_object()) return std::nullopt;
+  const auto args = json.find("args");
+  const auto cwd = json.find("cwd");
+  if (args == json.end() || !args->is_array() || cwd == json.end() || !cwd->is_string()) return std::nullopt;
+  Handover out;
+  for (const auto& arg : *args) {
+    if (!arg.is_string()) return std::nullopt;
+    out.args.push_back(arg.get<std::string>());
+  }
+  out.cwd = cwd->get<std::string>();
+  return out;
+}
+
+Handover own_handover() {
+  Handover out;
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::size_t start = 0;
+  while (start < all.size()) {
+    auto end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    out.args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  std::string cwd(4096, '\0');
+  if (::getcwd(cwd.data(), cwd.size()) != nullptr) out.cwd = cwd.c_str();
+  return out;
+}
+
+}  // namespace fw::detail

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/single_instance/handover.hpp"
+
+namespace fw::detail {
+namespace {
+
+std::string body_of(const std::string& message) {
+  EXPECT_GE(message.size(), 4U);
+  std::uint32_t size = 0;
+  for (int i = 0; i < 4; ++i) size = (size << 8) | static_cast<std::uint8_t>(message[static_cast<std::size_t>(i)]);
+  EXPECT_EQ(size, message.size() - 4);
+  return message.substr(4);
+}
+
+TEST(Handover, RoundTripsArgsAndCwd) {
+  const Handover cases[] = {
+      {{"/usr/bin/app"}, "/home/me"},
+      {{"/opt/My App/app", "--hidden", "", "a \"b\" 'c'", "line\nbreak", "ünï €", "100%"}, "/tmp/dir with space"},
+      {{}, ""},
+  };
+  for (const auto& h : cases) {
+    const auto decoded = decode_handover(body_of(encode_handover(h)));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, h);
+  }
+}
+
+TEST(Handover, BytesThatAreNotUtf8AreReplacedNotLost) {
+  const auto decoded = decode_handover(body_of(encode_handover({{"a\xff" "b"}, "/x\xfe"})));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->args, std::vector<std::string>{"a\xef\xbf\xbd" "b"});
+  EXPECT_EQ(decoded->cwd, "/x\xef\xbf\xbd");
+}
+
+TEST(Handover, RejectsBodiesThatAreNotHandovers) {
+  for (const char* body : {"", "null", "[]", "{}", "{\"args\":[]}", "{\"cwd\":\"/\"}", "{\"args\":\"a\",\"cwd\":\"/\"}",
+                           "{\"args\":[1],\"cwd\":\"/\"}", "{\"args\":[],\"cwd\":7}", "{\"args\":[],\"cwd\":\"/\"",
+                           "\xff"}) {
+    EXPECT_FALSE(decode_handover(body)) << body;
+  }
+}
+
+TEST(Handover, OwnHandoverIsThisProcess) {
+  const auto own = own_handover();
+  ASSERT_FALSE(own.args.empty());
+  EXPECT_NE(own.args[0].find("fw_single_instance_tests"), std::string::npos);
+  EXPECT_EQ(std::filesystem::path(own.cwd), std::filesystem::current_path());
+}
+
+}  // namespace
+}  // namespace fw::detail
