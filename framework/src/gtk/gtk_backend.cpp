@@ -22,16 +22,35 @@ GtkBackend::~GtkBackend() {
   m_views.clear();
   m_windows.clear();
   m_web.reset();
+#ifdef FW_GTK_HAS_DESKTOP_SERVICES
+  m_desktop.reset();
+#endif
 }
 
 Status GtkBackend::attach(backend::EventSink& sink, const AppContext& context) {
   m_loop.claim_current_thread();
+  const auto& identifier = context.app_config.identifier;
+  // The panel matches windows to the desktop entry by this name; it must precede gtk_init.
+  if (!identifier.empty() && g_get_prgname() == nullptr) g_set_prgname(identifier.c_str());
   if (gtk_init_check(nullptr, nullptr) == FALSE) return make_error("cannot open a display");
   *m_sink = &sink;
-  const auto& identifier = context.app_config.identifier;
   m_web.emplace(identifier.empty() ? std::string("fw-app") : identifier, m_sink);
   m_downloads = Connection(m_web->get(), "download-started", &GtkBackend::on_download_started, this);
   set_default_window_icon(context.default_window_icon);
+#ifdef FW_GTK_HAS_DESKTOP_SERVICES
+  const SinkHandle target = m_sink;
+  linux_desktop::DesktopCallbacks callbacks{
+      [target](const TrayIconEvent& event) {
+        if (*target != nullptr) (*target)->tray_icon_event(event);
+      },
+      [target](const std::string& tray, const MenuEvent& event) {
+        if (*target != nullptr) (*target)->tray_menu_event(tray, event);
+      }};
+  m_desktop = std::make_unique<linux_desktop::DesktopServices>(
+      linux_desktop::DesktopIdentity{context.app_config.product_name, identifier,
+                                     identifier + ".desktop"},
+      std::move(callbacks));
+#endif
   return {};
 }
 
@@ -72,8 +91,13 @@ Status GtkBackend::window_op(backend::WindowId id, backend::WindowOp op) {
   return {};
 }
 
-Status GtkBackend::set_badge(backend::WindowId id, std::optional<std::int64_t> /*count*/) {
+Status GtkBackend::set_badge(backend::WindowId id, std::optional<std::int64_t> count) {
   if (native_window(id) == nullptr) return no_window();
+#ifdef FW_GTK_HAS_DESKTOP_SERVICES
+  if (m_desktop) return m_desktop->set_badge(count);
+#else
+  (void)count;
+#endif
   return not_available();
 }
 
@@ -125,6 +149,31 @@ Status GtkBackend::create_menu_item(const MenuItem& /*item*/) {
   return {};  // menus live on the tray host's side, as plain values until then
 }
 
+#ifdef FW_GTK_HAS_DESKTOP_SERVICES
+Status GtkBackend::create_tray(const backend::TraySpec& spec) {
+  return m_desktop ? m_desktop->create_tray(spec) : not_available();
+}
+
+Status GtkBackend::set_tray_menu(const std::string& id, const Menu& menu) {
+  return m_desktop ? m_desktop->set_tray_menu(id, menu) : not_available();
+}
+
+Status GtkBackend::set_tray_tooltip(const std::string& id, const std::string& tooltip) {
+  return m_desktop ? m_desktop->set_tray_tooltip(id, tooltip) : not_available();
+}
+
+Status GtkBackend::set_tray_menu_on_left_click(const std::string& id, bool enabled) {
+  return m_desktop ? m_desktop->set_tray_menu_on_left_click(id, enabled) : not_available();
+}
+
+Status GtkBackend::show_notification(const backend::Notification& notification) {
+  return m_desktop ? m_desktop->show_notification(notification) : not_available();
+}
+
+Status GtkBackend::open_external(const std::string& target) {
+  return m_desktop ? m_desktop->open_external(target) : not_available();
+}
+#else
 Status GtkBackend::create_tray(const backend::TraySpec& /*spec*/) { return not_available(); }
 
 Status GtkBackend::set_tray_menu(const std::string& /*id*/, const Menu& /*menu*/) {
@@ -144,6 +193,7 @@ Status GtkBackend::show_notification(const backend::Notification& /*notification
 }
 
 Status GtkBackend::open_external(const std::string& /*target*/) { return not_available(); }
+#endif
 
 NativeWindow* GtkBackend::native_window(backend::WindowId id) const {
   const auto it = m_windows.find(id);

@@ -11,6 +11,11 @@
 #include "gtk/signal.hpp"
 #include "gtk/web_context.hpp"
 
+#if __has_include("linux/desktop_services.hpp")
+#include "linux/desktop_services.hpp"
+#define FW_GTK_HAS_DESKTOP_SERVICES 1
+#endif
+
 namespace fw::gtk {
 
 class GtkBackend final : public backend::Backend {
@@ -63,6 +68,9 @@ class GtkBackend final : public backend::Backend {
   Connection m_downloads;
   std::map<backend::WindowId, std::unique_ptr<NativeWindow>> m_windows;
   std::map<backend::ViewId, std::unique_ptr<NativeView>> m_views;
+#ifdef FW_GTK_HAS_DESKTOP_SERVICES
+  std::unique_ptr<linux_desktop::DesktopServices> m_desktop;
+#endif
 };
 
 }  // namespace fw::gtk

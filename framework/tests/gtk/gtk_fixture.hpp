@@ -1,0 +1,71 @@
+#pragma once
+// A real application on the GTK backend for tests: built with build_app, its loop run on the
+// test's thread, the test body run inside the loop with nested waits.
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fw/acl.hpp"
+#include "fw/app.hpp"
+#include "fw/assets.hpp"
+#include "fw/window.hpp"
+#include "gtk/gtk_backend.hpp"
+
+namespace fw_gtk_test {
+
+struct AppOptions {
+  fw::acl::CommandGrants grants;
+  fw::AssetTable assets;
+  std::string identifier = "test.example.gtk";
+  fw::CommandHandler command_handler;
+  std::vector<fw::WindowEventListener> window_listeners;
+};
+
+class GtkApp {
+ public:
+  explicit GtkApp(AppOptions options = {});
+  ~GtkApp();
+  GtkApp(const GtkApp&) = delete;
+  GtkApp& operator=(const GtkApp&) = delete;
+  GtkApp(GtkApp&&) = delete;
+  GtkApp& operator=(GtkApp&&) = delete;
+
+  // Runs the loop; `body` runs on the main thread when it is ready, and the loop ends after it.
+  // Then frees the App and checks that every window and web view it made was finalized.
+  void run(const std::function<void(const fw::AppRef&)>& body);
+
+ private:
+  std::optional<fw::App> m_app;
+};
+
+fw::gtk::GtkBackend& gtk_backend(const fw::AppRef& app);
+WebKitWebView* web_view(const fw::AppRef& app, const std::string& label);
+GtkWidget* view_widget(const fw::AppRef& app, const std::string& label);
+GtkWindow* native_window(const fw::AppRef& app, const std::string& label);
+
+// Iterates the main context until `done` holds or the time is up; returns done().
+bool wait_until(const std::function<bool()>& done, int timeout_ms = 15000);
+
+// Loads `url` in the view and waits for the load to finish.
+bool load_and_wait(const fw::AppRef& app, const std::string& label, const std::string& url);
+
+// The body of an async JS function run in the view's top frame; its awaited value as JSON,
+// or the rejection's message.
+struct JsOutcome {
+  bool ok = false;
+  std::string text;  // JSON of the value, or the error message
+};
+JsOutcome run_js(const fw::AppRef& app, const std::string& label, const std::string& body);
+
+// Adds a window with the given views at the given logical bounds.
+fw::Window make_window(const fw::AppRef& app, const std::string& label, double width, double height,
+                       const std::vector<std::pair<fw::ViewBuilder, fw::LogicalRect>>& views);
+
+// Runs this test binary again with `filter`, extra environment and disabled tests enabled.
+int run_self(const std::string& filter, const std::map<std::string, std::string>& env);
+
+}  // namespace fw_gtk_test

@@ -1,0 +1,121 @@
+#include "http_server.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <stdexcept>
+
+namespace fw_gtk_test {
+namespace {
+
+std::string reason(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 404: return "Not Found";
+    default: return "Status";
+  }
+}
+
+void send_all(int fd, const std::string& data) {
+  std::size_t sent = 0;
+  while (sent < data.size()) {
+    const auto n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+HttpServer::HttpServer() {
+  m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(m_listener, 64) != 0) {
+    throw std::runtime_error("cannot listen on 127.0.0.1");
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+  m_port = ntohs(address.sin_port);
+  m_acceptor = std::thread([this] { accept_loop(); });
+}
+
+HttpServer::~HttpServer() {
+  m_stopping = true;
+  ::shutdown(m_listener, SHUT_RDWR);
+  m_acceptor.join();
+  ::close(m_listener);
+  for (auto& worker : m_workers) worker.join();
+}
+
+void HttpServer::route(const std::string& path, HttpResponse response) {
+  const std::lock_guard lock(m_mutex);
+  m_routes[path] = std::move(response);
+}
+
+std::string HttpServer::url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+std::string HttpServer::other_origin_url(const std::string& path) const {
+  return "http://localhost:" + std::to_string(m_port) + path;
+}
+
+std::vector<std::string> HttpServer::requests() const {
+  const std::lock_guard lock(m_mutex);
+  return m_requests;
+}
+
+void HttpServer::accept_loop() {
+  while (!m_stopping) {
+    const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) return;
+    const std::lock_guard lock(m_mutex);
+    m_workers.emplace_back([this, client] { serve(client); });
+  }
+}
+
+void HttpServer::serve(int client) {
+  std::string request;
+  char buffer[4096];
+  // Bounded: a connection that says nothing for two seconds is dropped.
+  while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+    pollfd fd{client, POLLIN, 0};
+    if (::poll(&fd, 1, 2000) <= 0) break;
+    const auto n = ::recv(client, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    request.append(buffer, static_cast<std::size_t>(n));
+  }
+  std::istringstream line(request.substr(0, request.find("\r\n")));
+  std::string method;
+  std::string target;
+  line >> method >> target;
+  if (target.empty()) {
+    ::close(client);
+    return;
+  }
+  const auto path = target.substr(0, target.find('?'));
+  HttpResponse response{404, "text/plain", "not found", {}};
+  {
+    const std::lock_guard lock(m_mutex);
+    m_requests.push_back(target);
+    if (const auto it = m_routes.find(path); it != m_routes.end()) response = it->second;
+  }
+  std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) +
+                     "\r\nContent-Type: " + response.content_type +
+                     "\r\nContent-Length: " + std::to_string(response.body.size()) +
+                     "\r\nConnection: close\r\nCache-Control: no-store\r\n";
+  for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
+  send_all(client, head + "\r\n" + (method == "HEAD" ? std::string() : response.body));
+  ::shutdown(client, SHUT_WR);
+  ::close(client);
+}
+
+}  // namespace fw_gtk_test

@@ -1,0 +1,184 @@
+// The hooks a view's builder sets: title, navigation, new window and downloads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "gtk_fixture.hpp"
+#include "http_server.hpp"
+
+namespace fw_gtk_test {
+namespace {
+
+fw::ViewBuilder blank_view(const std::string& label) {
+  return fw::new_view_builder(label, fw::ViewContent::external(*fw::parse_url("about:blank")));
+}
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int toplevel_count() {
+  GList* all = gtk_window_list_toplevels();
+  int count = 0;
+  for (GList* w = all; w != nullptr; w = w->next) {
+    count += gtk_window_get_window_type(GTK_WINDOW(w->data)) == GTK_WINDOW_TOPLEVEL ? 1 : 0;
+  }
+  g_list_free(all);
+  return count;
+}
+
+TEST(GtkViewHooks, TitleChangesReachTheTitleHook) {
+  HttpServer server;
+  server.page("/titled", "<!doctype html><title>(3) Inbox</title>");
+  std::vector<std::string> titles;
+  GtkApp app;
+  app.run([&](const fw::AppRef& ref) {
+    auto builder = blank_view("page");
+    fw::set_title_hook(builder, [&](const fw::View& view, const std::string& title) {
+      EXPECT_EQ(view.label(), "page");
+      titles.push_back(title);
+    });
+    make_window(ref, "main", 400, 300, {{builder, {0, 0, 400, 300}}});
+    ASSERT_TRUE(load_and_wait(ref, "page", server.url("/titled")));
+    ASSERT_TRUE(wait_until([&] { return !titles.empty() && titles.back() == "(3) Inbox"; }));
+    run_js(ref, "page", "document.title = 'Inbox'");
+    EXPECT_TRUE(wait_until([&] { return titles.back() == "Inbox"; }));
+  });
+}
+
+TEST(GtkViewHooks, NavigationHookDecidesEveryFramesNavigation) {
+  HttpServer server;
+  server.page("/start", "<!doctype html><title>start</title><iframe src=\"/framed\"></iframe>");
+  server.page("/framed", "<!doctype html><title>framed</title>");
+  server.page("/allowed", "<!doctype html><title>allowed</title>");
+  server.page("/blocked", "<!doctype html><title>blocked</title>");
+  std::vector<std::string> asked;
+  GtkApp app;
+  app.run([&](const fw::AppRef& ref) {
+    auto builder = blank_view("page");
+    fw::set_navigation_hook(builder, [&](const fw::Url& url) {
+      asked.push_back(url.pathname());
+      return url.pathname() != "/blocked";
+    });
+    make_window(ref, "main", 400, 300, {{builder, {0, 0, 400, 300}}});
+    ASSERT_TRUE(load_and_wait(ref, "page", server.url("/start")));
+    ASSERT_TRUE(wait_until([&] {
+      return std::find(asked.begin(), asked.end(), "/framed") != asked.end();
+    }));
+
+    run_js(ref, "page", "location.href = '/blocked'");
+    ASSERT_TRUE(wait_until([&] { return asked.back() == "/blocked"; }));
+    wait_until([] { return false; }, 300);
+    EXPECT_EQ(run_js(ref, "page", "return document.title").text, "\"start\"");
+
+    run_js(ref, "page", "location.href = '/allowed'");
+    EXPECT_TRUE(wait_until([&] {
+      return run_js(ref, "page", "return document.title").text == "\"allowed\"";
+    }));
+    for (const auto& request : server.requests()) EXPECT_NE(request, "/blocked");
+  });
+}
+
+TEST(GtkViewHooks, NewWindowRequestsReachTheHookAndOpenNoWindow) {
+  HttpServer server;
+  server.page("/opener", "<!doctype html><a id=\"l\" target=\"_blank\" href=\"/popup\">x</a>");
+  std::vector<std::string> requested;
+  GtkApp app;
+  app.run([&](const fw::AppRef& ref) {
+    auto builder = blank_view("page");
+    fw::set_new_window_hook(builder, [&](const fw::Url& url, const fw::WindowFeatures&) {
+      requested.push_back(url.href());
+      return fw::NewWindowResponse::Allow;
+    });
+    make_window(ref, "main", 400, 300, {{builder, {0, 0, 400, 300}}});
+    ASSERT_TRUE(load_and_wait(ref, "page", server.url("/opener")));
+    const int windows = toplevel_count();
+    EXPECT_EQ(run_js(ref, "page", "return window.open('/popup?a=1') === null").text, "true");
+    ASSERT_TRUE(wait_until([&] { return requested.size() == 1; }));
+    EXPECT_EQ(requested[0], server.url("/popup?a=1"));
+    EXPECT_EQ(toplevel_count(), windows);
+    EXPECT_EQ(fw::list_windows(ref).size(), 1u);
+  });
+}
+
+struct DownloadCase {
+  std::string name;
+  HttpResponse response;
+  std::string file_name;
+};
+
+class GtkDownloads : public ::testing::TestWithParam<DownloadCase> {};
+
+TEST_P(GtkDownloads, BecomeDownloadsThatTheHookPlaces) {
+  const auto& c = GetParam();
+  HttpServer server;
+  server.page("/start", "<!doctype html><title>start</title>");
+  server.route("/file", c.response);
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("fw-gtk-download-" + std::to_string(::getpid()) + "-" + c.name);
+  std::filesystem::create_directories(folder);
+  std::vector<fw::DownloadEvent> events;
+  GtkApp app;
+  app.run([&](const fw::AppRef& ref) {
+    auto builder = blank_view("page");
+    fw::set_download_hook(builder, [&](const fw::View&, fw::DownloadEvent& event) {
+      if (auto* requested = std::get_if<fw::DownloadRequested>(&event)) {
+        requested->destination = folder / requested->destination.filename();
+      }
+      events.push_back(event);
+      return true;
+    });
+    make_window(ref, "main", 400, 300, {{builder, {0, 0, 400, 300}}});
+    ASSERT_TRUE(load_and_wait(ref, "page", server.url("/start")));
+    run_js(ref, "page", "location.href = '/file?x=1'");
+    ASSERT_TRUE(wait_until([&] { return events.size() == 2; }));
+    const auto& requested = std::get<fw::DownloadRequested>(events[0]);
+    EXPECT_EQ(requested.url.href(), server.url("/file?x=1"));
+    EXPECT_EQ(requested.destination, folder / c.file_name);
+    const auto& finished = std::get<fw::DownloadFinished>(events[1]);
+    EXPECT_TRUE(finished.success);
+    ASSERT_TRUE(finished.path.has_value());
+    EXPECT_EQ(*finished.path, folder / c.file_name);
+    EXPECT_EQ(file_text(folder / c.file_name), c.response.body);
+    // The page stays where it was.
+    EXPECT_EQ(run_js(ref, "page", "return document.title").text, "\"start\"");
+  });
+  std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Responses, GtkDownloads,
+    ::testing::Values(
+        DownloadCase{"attachment",
+                     {200, "application/pdf", "%PDF-1.4 fake",
+                      {{"Content-Disposition", "ATTACHMENT; filename=\"report.pdf\""}}},
+                     "report.pdf"},
+        DownloadCase{"unshowable", {200, "application/x-fw-unknown", "raw bytes", {}}, "file"}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+TEST(GtkViewHooks, ViewWithoutDownloadHookDownloadsNothing) {
+  HttpServer server;
+  server.page("/start", "<!doctype html><title>start</title>");
+  server.route("/file", {200, "application/pdf", "%PDF",
+                         {{"Content-Disposition", "attachment; filename=\"x.pdf\""}}});
+  GtkApp app;
+  app.run([&](const fw::AppRef& ref) {
+    make_window(ref, "main", 400, 300, {{blank_view("page"), {0, 0, 400, 300}}});
+    ASSERT_TRUE(load_and_wait(ref, "page", server.url("/start")));
+    run_js(ref, "page", "location.href = '/file'");
+    ASSERT_TRUE(wait_until([&] {
+      const auto r = server.requests();
+      return std::find(r.begin(), r.end(), "/file") != r.end();
+    }));
+    wait_until([] { return false; }, 500);
+    EXPECT_EQ(run_js(ref, "page", "return document.title").text, "\"start\"");
+  });
+}
+
+}  // namespace
+}  // namespace fw_gtk_test
