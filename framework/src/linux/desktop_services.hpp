@@ -14,8 +14,9 @@
 //    set_tray_menu_on_left_click as they are (main thread only). Backend::set_badge(window, n)
 //    becomes set_badge(n); show_notification and open_external may be called from any thread.
 //  - Callbacks run on the thread of the default GMainContext, i.e. inside the GTK main loop.
-//  - For the panel to match windows to the desktop entry, call g_set_prgname(identifier) before
-//    gtk_init, so the X11 WM_CLASS and the Wayland app id equal the desktop entry's name.
+//  - For docks to match windows to the desktop entry, call g_set_prgname(identifier) and
+//    gdk_set_program_class(identifier) before gtk_init: the X11 WM_CLASS then equals the entry's
+//    StartupWMClass and the Wayland app id equals its name.
 #include <cstdint>
 #include <functional>
 #include <map>
