@@ -1,6 +1,6 @@
 #pragma once
-// WHATWG URL Pattern Standard: patterns over the eight URL components, compiled to regular expressions.
-// Texts are UTF-8; malformed UTF-8 is read with U+FFFD in place of each bad sequence.
+// WHATWG URL Pattern Standard: patterns over the eight URL components, compiled to regular
+// expressions. Texts are UTF-8; malformed UTF-8 is read with U+FFFD in place of each bad sequence.
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,14 +60,16 @@ class UrlPattern {
  public:
   using Options = UrlPatternOptions;
 
-  static Result<UrlPattern> create(std::string_view input, std::optional<std::string_view> base = std::nullopt,
+  static Result<UrlPattern> create(std::string_view input,
+                                   std::optional<std::string_view> base = std::nullopt,
                                    Options options = {});
   static Result<UrlPattern> create(const UrlPatternInit& input, Options options = {});
 
-  [[nodiscard]] bool test(std::string_view input, std::optional<std::string_view> base = std::nullopt) const;
+  [[nodiscard]] bool test(std::string_view input,
+                          std::optional<std::string_view> base = std::nullopt) const;
   [[nodiscard]] bool test(const UrlPatternInit& input) const;
-  [[nodiscard]] std::optional<UrlPatternResult> exec(std::string_view input,
-                                                     std::optional<std::string_view> base = std::nullopt) const;
+  [[nodiscard]] std::optional<UrlPatternResult> exec(
+      std::string_view input, std::optional<std::string_view> base = std::nullopt) const;
   [[nodiscard]] std::optional<UrlPatternResult> exec(const UrlPatternInit& input) const;
 
   [[nodiscard]] const std::string& protocol() const;

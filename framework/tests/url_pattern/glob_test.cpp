@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "fw/glob.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -14,7 +14,8 @@ class Glob : public ::testing::TestWithParam<GlobCase> {};
 
 TEST_P(Glob, MatchesTheWholeLabel) {
   const auto& c = GetParam();
-  EXPECT_EQ(fw::glob_match(c.pattern, c.text), c.matches) << "'" << c.pattern << "' vs '" << c.text << "'";
+  EXPECT_EQ(fw::glob_match(c.pattern, c.text), c.matches)
+      << "'" << c.pattern << "' vs '" << c.text << "'";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -33,16 +34,19 @@ INSTANTIATE_TEST_SUITE_P(
                       GlobCase{"?", "\xC3\xA9", true},  // one code point, two bytes
                       GlobCase{"??", "\xC3\xA9", false}, GlobCase{"*a*b", "xxaxxaxb", true},
                       GlobCase{"*a*b", "xxaxxbxa", false}, GlobCase{"a*b*c", "abbbc", true},
-                      GlobCase{"*-*-*", "a-b", false}, GlobCase{"*x", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false}));
+                      GlobCase{"*-*-*", "a-b", false},
+                      GlobCase{"*x", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false}));
 
 INSTANTIATE_TEST_SUITE_P(
     ClassesAndEscapes, Glob,
     ::testing::Values(GlobCase{"bm-[0-9]", "bm-7", true}, GlobCase{"bm-[0-9]", "bm-x", false},
                       GlobCase{"[abc]x", "bx", true}, GlobCase{"[!abc]x", "bx", false},
-                      GlobCase{"[^abc]x", "dx", true}, GlobCase{"[]]", "]", true}, GlobCase{"[a-]", "-", true},
+                      GlobCase{"[^abc]x", "dx", true}, GlobCase{"[]]", "]", true},
+                      GlobCase{"[a-]", "-", true},
                       GlobCase{"[\xC3\xA0-\xC3\xBF]", "\xC3\xA9", true}, GlobCase{"[", "[", true},
-                      GlobCase{"a[b", "a[b", true}, GlobCase{"\\*", "*", true}, GlobCase{"\\*", "x", false},
-                      GlobCase{"\\?", "?", true}, GlobCase{"[\\]]", "]", true}, GlobCase{"a\\", "a\\", true},
+                      GlobCase{"a[b", "a[b", true}, GlobCase{"\\*", "*", true},
+                      GlobCase{"\\*", "x", false}, GlobCase{"\\?", "?", true},
+                      GlobCase{"[\\]]", "]", true}, GlobCase{"a\\", "a\\", true},
                       GlobCase{"\\[a]", "[a]", true}));
 
 }  // namespace

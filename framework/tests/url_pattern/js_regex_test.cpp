@@ -1,9 +1,10 @@
 // The JavaScript ("v" flag) regular expressions of pattern groups, as PCRE2 runs them.
+#include "core/url_pattern/js_regex.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "core/url_pattern/js_regex.hpp"
 #include "core/url_pattern/pattern_error.hpp"
 #include "core/url_pattern/regex.hpp"
 
@@ -32,7 +33,8 @@ class JsRegex : public ::testing::TestWithParam<RegexCase> {};
 
 TEST_P(JsRegex, BehavesAsInJavaScript) {
   const auto& c = GetParam();
-  EXPECT_EQ(full_match(c.js, c.subject), c.expected) << "/" << c.js << "/v on '" << c.subject << "'";
+  EXPECT_EQ(full_match(c.js, c.subject), c.expected)
+      << "/" << c.js << "/v on '" << c.subject << "'";
 }
 
 constexpr std::optional<bool> k_refused = std::nullopt;
@@ -40,10 +42,12 @@ constexpr std::optional<bool> k_refused = std::nullopt;
 INSTANTIATE_TEST_SUITE_P(
     SetOperations, JsRegex,
     ::testing::Values(RegexCase{"[\\d&&[0-1]]", "1", true}, RegexCase{"[\\d&&[0-1]]", "5", false},
-                      RegexCase{"[[a-z]--[aeiou]]", "b", true}, RegexCase{"[[a-z]--[aeiou]]", "e", false},
+                      RegexCase{"[[a-z]--[aeiou]]", "b", true},
+                      RegexCase{"[[a-z]--[aeiou]]", "e", false},
                       RegexCase{"[^[a-z]--a]", "a", true}, RegexCase{"[^[a-z]--a]", "b", false},
                       RegexCase{"[[a-c][x-z]]", "y", true}, RegexCase{"[[a-c][x-z]]", "m", false},
-                      RegexCase{"[\\q{abc|d}x]", "abc", true}, RegexCase{"[\\q{abc|d}x]", "ab", false},
+                      RegexCase{"[\\q{abc|d}x]", "abc", true},
+                      RegexCase{"[\\q{abc|d}x]", "ab", false},
                       RegexCase{"[a&&b--c]", "a", k_refused}, RegexCase{"[a-z&&b]", "b", k_refused},
                       RegexCase{"[a-]", "a", k_refused}, RegexCase{"[(]", "(", k_refused},
                       RegexCase{"[\\(]", "(", true}, RegexCase{"[a&&&b]", "a", k_refused},
@@ -51,30 +55,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Escapes, JsRegex,
-    ::testing::Values(RegexCase{".", "\n", false}, RegexCase{".", "\xE2\x80\xA8", false}, RegexCase{".", "a", true},
-                      RegexCase{"\\s", "\xC2\xA0", true}, RegexCase{"\\s", "\xEF\xBB\xBF", true},
-                      RegexCase{"\\S", "\xC2\xA0", false}, RegexCase{"\\w", "\xC3\xA9", false},
-                      RegexCase{"\\d+", "0123", true}, RegexCase{"\\u{1F600}", "\xF0\x9F\x98\x80", true},
-                      RegexCase{"\\uD83D\\uDE00", "\xF0\x9F\x98\x80", true}, RegexCase{"\\x41\\cJ", "A\n", true},
-                      RegexCase{"a\\/b", "a/b", true}, RegexCase{"\\H", "x", k_refused},
-                      RegexCase{"\\m", "m", k_refused}, RegexCase{"\\-", "-", k_refused},
-                      RegexCase{"[\\-]", "-", true}, RegexCase{"\\01", "", k_refused},
-                      RegexCase{"\\u{110000}", "", k_refused}));
+    ::testing::Values(RegexCase{".", "\n", false}, RegexCase{".", "\xE2\x80\xA8", false},
+                      RegexCase{".", "a", true}, RegexCase{"\\s", "\xC2\xA0", true},
+                      RegexCase{"\\s", "\xEF\xBB\xBF", true}, RegexCase{"\\S", "\xC2\xA0", false},
+                      RegexCase{"\\w", "\xC3\xA9", false}, RegexCase{"\\d+", "0123", true},
+                      RegexCase{"\\u{1F600}", "\xF0\x9F\x98\x80", true},
+                      RegexCase{"\\uD83D\\uDE00", "\xF0\x9F\x98\x80", true},
+                      RegexCase{"\\x41\\cJ", "A\n", true}, RegexCase{"a\\/b", "a/b", true},
+                      RegexCase{"\\H", "x", k_refused}, RegexCase{"\\m", "m", k_refused},
+                      RegexCase{"\\-", "-", k_refused}, RegexCase{"[\\-]", "-", true},
+                      RegexCase{"\\01", "", k_refused}, RegexCase{"\\u{110000}", "", k_refused}));
 
 INSTANTIATE_TEST_SUITE_P(
     Properties, JsRegex,
-    ::testing::Values(RegexCase{"\\p{Lu}", "A", true}, RegexCase{"\\p{Lu}", "a", false},
-                      RegexCase{"\\p{Letter}", "\xC3\xA9", true}, RegexCase{"\\P{L}", "1", true},
-                      RegexCase{"\\p{Script=Greek}", "\xCE\xB1", true}, RegexCase{"\\p{sc=Greek}", "a", false},
-                      RegexCase{"\\p{gc=Nd}", "7", true}, RegexCase{"[\\p{ASCII}--[a-z]]", "A", true},
-                      RegexCase{"[\\p{ASCII}--[a-z]]", "a", false}, RegexCase{"\\p{Alphabetic}", "x", true},
-                      RegexCase{"\\p{letter}", "a", k_refused}, RegexCase{"\\p{Greek}", "a", k_refused},
-                      RegexCase{"\\p{Script=Gr eek}", "a", k_refused}));
+    ::testing::Values(
+        RegexCase{"\\p{Lu}", "A", true}, RegexCase{"\\p{Lu}", "a", false},
+        RegexCase{"\\p{Letter}", "\xC3\xA9", true}, RegexCase{"\\P{L}", "1", true},
+        RegexCase{"\\p{Script=Greek}", "\xCE\xB1", true}, RegexCase{"\\p{sc=Greek}", "a", false},
+        RegexCase{"\\p{gc=Nd}", "7", true}, RegexCase{"[\\p{ASCII}--[a-z]]", "A", true},
+        RegexCase{"[\\p{ASCII}--[a-z]]", "a", false}, RegexCase{"\\p{Alphabetic}", "x", true},
+        RegexCase{"\\p{letter}", "a", k_refused}, RegexCase{"\\p{Greek}", "a", k_refused},
+        RegexCase{"\\p{Script=Gr eek}", "a", k_refused}));
 
 INSTANTIATE_TEST_SUITE_P(
     Structure, JsRegex,
     ::testing::Values(RegexCase{"(?<x>a)\\k<x>", "aa", true}, RegexCase{"\\k<x>(?<x>a)", "a", true},
-                      RegexCase{"\\k<y>(?<x>a)", "a", k_refused}, RegexCase{"(?<x>a)(?<x>b)", "ab", k_refused},
+                      RegexCase{"\\k<y>(?<x>a)", "a", k_refused},
+                      RegexCase{"(?<x>a)(?<x>b)", "ab", k_refused},
                       RegexCase{"a(?=b)b", "ab", true}, RegexCase{"(?<=a)b", "b", false},
                       RegexCase{"(?=a)*", "", k_refused}, RegexCase{"a{2,3}", "aaa", true},
                       RegexCase{"a{3,2}", "aaa", k_refused}, RegexCase{"a{", "a{", k_refused},

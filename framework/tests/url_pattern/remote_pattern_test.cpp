@@ -1,6 +1,7 @@
+#include "fw/remote_pattern.hpp"
+
 #include <gtest/gtest.h>
 
-#include "fw/remote_pattern.hpp"
 #include "fw/url_pattern.hpp"
 
 namespace {
@@ -39,18 +40,20 @@ TEST_P(ServiceOrigin, AdmitsOnlyTheServiceOverHttpsOnTheDefaultPort) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ServiceOrigin,
-    ::testing::Values(UrlCase{"https://quorva.example/", true}, UrlCase{"https://quorva.example", true},
-                      UrlCase{"https://quorva.example/app?app=mac&appv=1.0.1", true},
-                      UrlCase{"https://quorva.example/inbox/42?tab=all#top", true},
-                      UrlCase{"https://quorva.example/#only-a-fragment", true},
-                      UrlCase{"https://quorva.example:443/app", true},
-                      UrlCase{"HTTPS://QUORVA.EXAMPLE/app", true},
-                      UrlCase{"http://quorva.example/", false}, UrlCase{"http://quorva.example/app?app=mac", false},
-                      UrlCase{"https://www.quorva.example/", false}, UrlCase{"https://other.example/", false},
-                      UrlCase{"https://quorva.example.evil.test/", false},
-                      UrlCase{"https://notquorva.example/", false}, UrlCase{"https://quorva.example:8443/", false},
-                      UrlCase{"https://quorva.example:80/", false}, UrlCase{"wss://quorva.example/", false},
-                      UrlCase{"quorva://localhost/index.html", false}, UrlCase{"not a url", false}));
+    ::testing::Values(
+        UrlCase{"https://quorva.example/", true}, UrlCase{"https://quorva.example", true},
+        UrlCase{"https://quorva.example/app?app=mac&appv=1.0.1", true},
+        UrlCase{"https://quorva.example/inbox/42?tab=all#top", true},
+        UrlCase{"https://quorva.example/#only-a-fragment", true},
+        UrlCase{"https://quorva.example:443/app", true},
+        UrlCase{"HTTPS://QUORVA.EXAMPLE/app", true}, UrlCase{"http://quorva.example/", false},
+        UrlCase{"http://quorva.example/app?app=mac", false},
+        UrlCase{"https://www.quorva.example/", false}, UrlCase{"https://other.example/", false},
+        UrlCase{"https://quorva.example.evil.test/", false},
+        UrlCase{"https://notquorva.example/", false},
+        UrlCase{"https://quorva.example:8443/", false},
+        UrlCase{"https://quorva.example:80/", false}, UrlCase{"wss://quorva.example/", false},
+        UrlCase{"quorva://localhost/index.html", false}, UrlCase{"not a url", false}));
 
 struct WideningCase {
   const char* text;
@@ -73,19 +76,23 @@ TEST_P(Widening, OpenTextsAcceptEveryPathQueryAndFragment) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Widening,
-    ::testing::Values(WideningCase{"https://quorva.example", "*", "https://quorva.example/a/b?q=1#f", true},
-                      WideningCase{"https://quorva.example/", "*", "https://quorva.example/a/b?q=1#f", true},
-                      WideningCase{"https://quorva.example/?#", "*", "https://quorva.example/x?y#z", true},
-                      WideningCase{"https://quorva.example/app?#", "/app", "https://quorva.example/app?y#z", true},
-                      WideningCase{"https://quorva.example/app?#", "/app", "https://quorva.example/other", false},
-                      WideningCase{"https://quorva.example/app/*", "/app/*", "https://quorva.example/app/x?q#f", true},
-                      WideningCase{"https://quorva.example/app/*", "/app/*", "https://quorva.example/apps", false},
-                      WideningCase{"https://quorva.example", "*", "https://quorva.example:8443/", false}));
+    ::testing::Values(
+        WideningCase{"https://quorva.example", "*", "https://quorva.example/a/b?q=1#f", true},
+        WideningCase{"https://quorva.example/", "*", "https://quorva.example/a/b?q=1#f", true},
+        WideningCase{"https://quorva.example/?#", "*", "https://quorva.example/x?y#z", true},
+        WideningCase{"https://quorva.example/app?#", "/app", "https://quorva.example/app?y#z",
+                     true},
+        WideningCase{"https://quorva.example/app?#", "/app", "https://quorva.example/other", false},
+        WideningCase{"https://quorva.example/app/*", "/app/*", "https://quorva.example/app/x?q#f",
+                     true},
+        WideningCase{"https://quorva.example/app/*", "/app/*", "https://quorva.example/apps",
+                     false},
+        WideningCase{"https://quorva.example", "*", "https://quorva.example:8443/", false}));
 
 TEST(RemotePattern, RefusesTextsThatAreNotPatterns) {
   // A text without a scheme would otherwise admit every scheme and host.
-  for (const char* text : {"/*", "quorva.example/*", "https://quorva.example/(", "https://quorva.example/:a/:a",
-                           "https://quorva example/"}) {
+  for (const char* text : {"/*", "quorva.example/*", "https://quorva.example/(",
+                           "https://quorva.example/:a/:a", "https://quorva example/"}) {
     EXPECT_FALSE(parse_remote_capability_url_pattern(text).ok()) << text;
   }
 }

@@ -1,9 +1,9 @@
+#include "fw/url_pattern.hpp"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
-
-#include "fw/url_pattern.hpp"
 
 namespace {
 
@@ -21,7 +21,8 @@ TEST(UrlPattern, GroupsAfterANamedGroupInsideARegexpKeepTheirValues) {
   ASSERT_TRUE(pattern.ok()) << pattern.error().message;
   const auto result = pattern->exec(pathname("/z/q/42"));
   ASSERT_TRUE(result.has_value());
-  const std::map<std::string, std::optional<std::string>> expected{{"a", "z"}, {"b", "q"}, {"c", "42"}};
+  const std::map<std::string, std::optional<std::string>> expected{
+      {"a", "z"}, {"b", "q"}, {"c", "42"}};
   EXPECT_EQ(result->pathname.groups, expected);
 }
 
@@ -50,9 +51,10 @@ TEST(UrlPattern, ReportsRegexpGroups) {
 }
 
 TEST(UrlPattern, RefusesMalformedPatterns) {
-  for (const char* text : {"https://example.com/:id(", "https://example.com/(\\d+", "https://example.com/:a/:a",
-                           "https://example.com/((?<x>a))+", "https://exa mple.com/", "/relative/without/base",
-                           "https://example.com/:\xF0\x9F\x9A\xB2"}) {
+  for (const char* text :
+       {"https://example.com/:id(", "https://example.com/(\\d+", "https://example.com/:a/:a",
+        "https://example.com/((?<x>a))+", "https://exa mple.com/", "/relative/without/base",
+        "https://example.com/:\xF0\x9F\x9A\xB2"}) {
     EXPECT_FALSE(UrlPattern::create(text).ok()) << text;
   }
 }

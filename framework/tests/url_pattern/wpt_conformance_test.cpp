@@ -19,7 +19,9 @@ constexpr const char* k_components[] = {"protocol", "username", "password", "hos
 // JSON reader cannot hold them, so the file's lone \uD8xx / \uDCxx escapes are read as \uFFFD.
 std::string replace_lone_surrogates(const std::string& text) {
   auto hex_at = [&](std::size_t pos) { return std::stoul(text.substr(pos, 4), nullptr, 16); };
-  auto is_u_escape = [&](std::size_t pos) { return pos + 6 <= text.size() && text[pos] == '\\' && text[pos + 1] == 'u'; };
+  auto is_u_escape = [&](std::size_t pos) {
+    return pos + 6 <= text.size() && text[pos] == '\\' && text[pos + 1] == 'u';
+  };
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\\') {
@@ -32,7 +34,8 @@ std::string replace_lone_surrogates(const std::string& text) {
       continue;
     }
     const auto unit = hex_at(i + 2);
-    if (unit >= 0xD800 && unit <= 0xDBFF && is_u_escape(i + 6) && hex_at(i + 8) >= 0xDC00 && hex_at(i + 8) <= 0xDFFF) {
+    if (unit >= 0xD800 && unit <= 0xDBFF && is_u_escape(i + 6) && hex_at(i + 8) >= 0xDC00 &&
+        hex_at(i + 8) <= 0xDFFF) {
       out += text.substr(i, 12);
       i += 11;
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
@@ -101,7 +104,8 @@ const std::string& pattern_field(const fw::UrlPattern& pattern, std::string_view
   return pattern.hash();
 }
 
-const fw::UrlPatternComponentResult& result_field(const fw::UrlPatternResult& result, std::string_view name) {
+const fw::UrlPatternComponentResult& result_field(const fw::UrlPatternResult& result,
+                                                  std::string_view name) {
   if (name == "protocol") return result.protocol;
   if (name == "username") return result.username;
   if (name == "password") return result.password;
@@ -114,7 +118,9 @@ const fw::UrlPatternComponentResult& result_field(const fw::UrlPatternResult& re
 
 // The constructor overloads as WebIDL resolves them; nullopt where JavaScript would throw.
 std::optional<fw::Result<fw::UrlPattern>> construct(const json& args) {
-  auto options_of = [](const json& value) { return fw::UrlPatternOptions{value.value("ignoreCase", false)}; };
+  auto options_of = [](const json& value) {
+    return fw::UrlPatternOptions{value.contains("ignoreCase") && value.at("ignoreCase") == true};
+  };
   if (args.empty()) return fw::UrlPattern::create(fw::UrlPatternInit{});
   if (args[0].is_string()) {
     const auto input = args[0].get<std::string>();
@@ -124,14 +130,18 @@ std::optional<fw::Result<fw::UrlPattern>> construct(const json& args) {
       return fw::UrlPattern::create(input, std::nullopt, options_of(args[1]));
     }
     const auto base = args[1].get<std::string>();
-    return fw::UrlPattern::create(input, base, args.size() > 2 ? options_of(args[2]) : fw::UrlPatternOptions{});
+    return fw::UrlPattern::create(input, base,
+                                  args.size() > 2 ? options_of(args[2]) : fw::UrlPatternOptions{});
   }
-  if (args.size() > 1 && args[1].is_string()) return std::nullopt;  // a dictionary takes no base URL
-  return fw::UrlPattern::create(to_init(args[0]), args.size() > 1 ? options_of(args[1]) : fw::UrlPatternOptions{});
+  if (args.size() > 1 && args[1].is_string())
+    return std::nullopt;  // a dictionary takes no base URL
+  return fw::UrlPattern::create(to_init(args[0]),
+                                args.size() > 1 ? options_of(args[1]) : fw::UrlPatternOptions{});
 }
 
 std::string expected_component(const json& entry, const std::string& component) {
-  const json& expected_obj = entry.contains("expected_obj") ? entry["expected_obj"] : json::object();
+  const json& expected_obj =
+      entry.contains("expected_obj") ? entry["expected_obj"] : json::object();
   if (expected_obj.contains(component)) return expected_obj[component].get<std::string>();
   const json& pattern = entry["pattern"];
   if (entry.contains("exactly_empty_components")) {
@@ -140,7 +150,8 @@ std::string expected_component(const json& entry, const std::string& component) 
     }
   }
   const bool first_is_object = !pattern.empty() && pattern[0].is_object();
-  if (first_is_object && pattern[0].contains(component) && !pattern[0][component].get<std::string>().empty()) {
+  if (first_is_object && pattern[0].contains(component) &&
+      !pattern[0][component].get<std::string>().empty()) {
     return pattern[0][component].get<std::string>();
   }
   static const std::map<std::string, std::vector<std::string>> earlier = {
@@ -190,7 +201,8 @@ TEST_P(UrlPatternWpt, MatchesExpectations) {
   ASSERT_TRUE(constructed->ok()) << constructed->error().message;
   const fw::UrlPattern& pattern = constructed->value();
   for (const std::string component : k_components) {
-    EXPECT_EQ(pattern_field(pattern, component), expected_component(entry, component)) << "component " << component;
+    EXPECT_EQ(pattern_field(pattern, component), expected_component(entry, component))
+        << "component " << component;
   }
 
   if (!entry.contains("inputs")) return;
@@ -210,7 +222,8 @@ TEST_P(UrlPatternWpt, MatchesExpectations) {
     result = pattern.exec(to_init(inputs[0]));
   } else {
     const auto input = inputs[0].get<std::string>();
-    const auto base = inputs.size() > 1 ? std::optional<std::string>(inputs[1].get<std::string>()) : std::nullopt;
+    const auto base =
+        inputs.size() > 1 ? std::optional<std::string>(inputs[1].get<std::string>()) : std::nullopt;
     tested = pattern.test(input, base);
     result = pattern.exec(input, base);
   }
@@ -221,8 +234,10 @@ TEST_P(UrlPatternWpt, MatchesExpectations) {
   }
   ASSERT_TRUE(result.has_value()) << "exec() should match";
 
-  const json expected_inputs = expected_match.contains("inputs") ? expected_match["inputs"] : inputs;
-  const json actual_inputs = expected_inputs.empty() && inputs.empty() ? json::array({json::object()}) : expected_inputs;
+  const json expected_inputs =
+      expected_match.contains("inputs") ? expected_match["inputs"] : inputs;
+  const json actual_inputs =
+      expected_inputs.empty() && inputs.empty() ? json::array({json::object()}) : expected_inputs;
   ASSERT_EQ(result->inputs.size(), actual_inputs.size()) << "exec() inputs";
   for (std::size_t i = 0; i < result->inputs.size(); ++i) {
     if (const auto* text = std::get_if<std::string>(&result->inputs[i])) {
@@ -231,10 +246,12 @@ TEST_P(UrlPatternWpt, MatchesExpectations) {
     }
     const auto& init = std::get<fw::UrlPatternInit>(result->inputs[i]);
     for (const std::string component : k_components) {
-      const auto expected = actual_inputs[i].contains(component)
-                                ? std::optional<std::string>(actual_inputs[i][component].get<std::string>())
-                                : std::nullopt;
-      EXPECT_EQ(init_field(init, component), expected) << "exec() inputs[" << i << "]." << component;
+      const auto expected =
+          actual_inputs[i].contains(component)
+              ? std::optional<std::string>(actual_inputs[i][component].get<std::string>())
+              : std::nullopt;
+      EXPECT_EQ(init_field(init, component), expected)
+          << "exec() inputs[" << i << "]." << component;
     }
   }
 
@@ -245,12 +262,14 @@ TEST_P(UrlPatternWpt, MatchesExpectations) {
       const json& object = expected_match[component];
       expected_input = object["input"].get<std::string>();
       for (const auto& [name, value] : object["groups"].items()) {
-        expected_groups[name] = value.is_null() ? std::nullopt : std::optional(value.get<std::string>());
+        expected_groups[name] =
+            value.is_null() ? std::nullopt : std::optional(value.get<std::string>());
       }
     } else {
       bool exactly_empty = false;
       if (entry.contains("exactly_empty_components")) {
-        for (const auto& name : entry["exactly_empty_components"]) exactly_empty = exactly_empty || name == component;
+        for (const auto& name : entry["exactly_empty_components"])
+          exactly_empty = exactly_empty || name == component;
       }
       if (!exactly_empty) expected_groups["0"] = "";
     }

@@ -1,7 +1,7 @@
 #include "core/url_pattern/canonicalize.hpp"
 
-#include "fw/url.hpp"
 #include "core/url_pattern/pattern_error.hpp"
+#include "fw/url.hpp"
 
 namespace fw::url_pattern_detail {
 namespace {
@@ -15,13 +15,15 @@ Url dummy(std::string_view text) {
   return std::move(*url);
 }
 
-Url non_special_dummy() { return dummy("pattern://dummy.test/"); }
+Url non_special_dummy() {
+  return dummy("pattern://dummy.test/");
+}
 
 }  // namespace
 
 bool is_special_scheme(std::string_view scheme) {
-  return scheme == "ftp" || scheme == "file" || scheme == "http" || scheme == "https" || scheme == "ws" ||
-         scheme == "wss";
+  return scheme == "ftp" || scheme == "file" || scheme == "http" || scheme == "https" ||
+         scheme == "ws" || scheme == "wss";
 }
 
 std::optional<std::string_view> default_port(std::string_view scheme) {
@@ -58,7 +60,8 @@ std::string canonicalize_hostname(std::string_view value) {
   Url second = dummy("https://second.invalid/");
   first.set_hostname(value);
   second.set_hostname(value);
-  if (first.host_text() != second.host_text()) fail("invalid hostname '" + std::string(value) + "'");
+  if (first.host_text() != second.host_text())
+    fail("invalid hostname '" + std::string(value) + "'");
   return first.host_text().value_or("");
 }
 
@@ -66,7 +69,8 @@ std::string canonicalize_ipv6_hostname(std::string_view value) {
   std::string result;
   for (const char c : value) {
     const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!hex && c != '[' && c != ']' && c != ':') fail("invalid IPv6 hostname '" + std::string(value) + "'");
+    if (!hex && c != '[' && c != ']' && c != ':')
+      fail("invalid IPv6 hostname '" + std::string(value) + "'");
     result += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
   return result;
@@ -74,7 +78,8 @@ std::string canonicalize_ipv6_hostname(std::string_view value) {
 
 std::string canonicalize_port(std::string_view value, std::optional<std::string_view> protocol) {
   if (value.empty()) return {};
-  // The scheme lets the parser drop its default port; schemes that cannot carry a port parse without one.
+  // The scheme lets the parser drop its default port; schemes that cannot carry a port parse
+  // without one.
   std::string scheme = "pattern";
   if (protocol && !protocol->empty() && *protocol != "file") scheme = std::string(*protocol);
   auto first = parse_url(scheme + "://dummy.test:1/");
@@ -85,14 +90,16 @@ std::string canonicalize_port(std::string_view value, std::optional<std::string_
   }
   first->set_port(value);
   second->set_port(value);
-  if (first->port_number() != second->port_number()) fail("invalid port '" + std::string(value) + "'");
+  if (first->port_number() != second->port_number())
+    fail("invalid port '" + std::string(value) + "'");
   const auto port = first->port_number();
   return port ? std::to_string(*port) : std::string();
 }
 
 std::string canonicalize_pathname(std::string_view value) {
   if (value.empty()) return {};
-  // Pieces of a path: a fake first segment keeps the parser from adding a slash or eating a leading dot.
+  // Pieces of a path: a fake first segment keeps the parser from adding a slash or eating a leading
+  // dot.
   const bool leading_slash = value.front() == '/';
   std::string modified = leading_slash ? "" : "/-";
   modified += value;

@@ -12,7 +12,8 @@ std::string canonicalize_username(std::string_view value);
 std::string canonicalize_password(std::string_view value);
 std::string canonicalize_hostname(std::string_view value);
 std::string canonicalize_ipv6_hostname(std::string_view value);
-std::string canonicalize_port(std::string_view value, std::optional<std::string_view> protocol = std::nullopt);
+std::string canonicalize_port(std::string_view value,
+                              std::optional<std::string_view> protocol = std::nullopt);
 std::string canonicalize_pathname(std::string_view value);
 std::string canonicalize_opaque_pathname(std::string_view value);
 std::string canonicalize_search(std::string_view value);

@@ -58,7 +58,9 @@ std::string to_valid_utf8(std::string_view text) {
 
 char32_t decode_at(std::string_view text, std::size_t pos, std::size_t& next) {
   const auto b0 = static_cast<unsigned char>(text[pos]);
-  auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[pos + i]) & 0x3F); };
+  auto byte = [&](std::size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(text[pos + i]) & 0x3F);
+  };
   if (b0 < 0x80) {
     next = pos + 1;
     return b0;
@@ -107,6 +109,8 @@ bool is_identifier_part(char32_t cp) {
   return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_ID_CONTINUE) != 0;
 }
 
-bool is_ascii_digit(char32_t cp) { return cp >= U'0' && cp <= U'9'; }
+bool is_ascii_digit(char32_t cp) {
+  return cp >= U'0' && cp <= U'9';
+}
 
 }  // namespace fw::url_pattern_detail

@@ -4,14 +4,20 @@
 
 namespace fw::url_pattern_detail {
 
-Component compile_component(std::string_view input, const EncodingCallback& encode, const PatternOptions& options) {
+Component compile_component(std::string_view input, const EncodingCallback& encode,
+                            const PatternOptions& options) {
   const PartList parts = parse_pattern_string(input, options, encode);
   GeneratedRegex generated = generate_regular_expression(parts, options);
   CompiledRegex regex = CompiledRegex::compile(generated.source, options.ignore_case);
   bool has_regexp_groups = false;
-  for (const auto& part : parts) has_regexp_groups = has_regexp_groups || part.type == PartType::regexp;
-  return Component{generate_pattern_string(parts, options), std::move(regex), std::move(generated.names),
-                   std::move(generated.capture_of), std::move(generated.empty_is_unset), has_regexp_groups};
+  for (const auto& part : parts)
+    has_regexp_groups = has_regexp_groups || part.type == PartType::regexp;
+  return Component{generate_pattern_string(parts, options),
+                   std::move(regex),
+                   std::move(generated.names),
+                   std::move(generated.capture_of),
+                   std::move(generated.empty_is_unset),
+                   has_regexp_groups};
 }
 
 std::optional<UrlPatternComponentResult> Component::match_result(std::string_view input) const {

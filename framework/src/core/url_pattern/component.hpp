@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "fw/url_pattern.hpp"
 #include "core/url_pattern/parts.hpp"
 #include "core/url_pattern/regex.hpp"
+#include "fw/url_pattern.hpp"
 
 namespace fw::url_pattern_detail {
 
@@ -24,7 +24,8 @@ struct Component {
 };
 
 // Throws PatternError.
-Component compile_component(std::string_view input, const EncodingCallback& encode, const PatternOptions& options);
+Component compile_component(std::string_view input, const EncodingCallback& encode,
+                            const PatternOptions& options);
 
 bool protocol_component_matches_special_scheme(const Component& protocol);
 

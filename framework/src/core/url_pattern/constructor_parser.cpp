@@ -9,7 +9,19 @@
 namespace fw::url_pattern_detail {
 namespace {
 
-enum class State { init, protocol, authority, username, password, hostname, port, pathname, search, hash, done };
+enum class State {
+  init,
+  protocol,
+  authority,
+  username,
+  password,
+  hostname,
+  port,
+  pathname,
+  search,
+  hash,
+  done
+};
 
 class ConstructorParser {
  public:
@@ -132,21 +144,31 @@ class ConstructorParser {
         if (is_hash_prefix()) change_state(State::hash, 1);
         break;
       case State::hash:
-      case State::done: break;
+      case State::done:
+        break;
     }
   }
 
   std::optional<std::string>* slot(State state) {
     switch (state) {
-      case State::protocol: return &m_result.protocol;
-      case State::username: return &m_result.username;
-      case State::password: return &m_result.password;
-      case State::hostname: return &m_result.hostname;
-      case State::port: return &m_result.port;
-      case State::pathname: return &m_result.pathname;
-      case State::search: return &m_result.search;
-      case State::hash: return &m_result.hash;
-      default: return nullptr;
+      case State::protocol:
+        return &m_result.protocol;
+      case State::username:
+        return &m_result.username;
+      case State::password:
+        return &m_result.password;
+      case State::hostname:
+        return &m_result.hostname;
+      case State::port:
+        return &m_result.port;
+      case State::pathname:
+        return &m_result.pathname;
+      case State::search:
+        return &m_result.search;
+      case State::hash:
+        return &m_result.hash;
+      default:
+        return nullptr;
     }
   }
 
@@ -165,12 +187,13 @@ class ConstructorParser {
           one_of(new_state, {S::port, S::pathname, S::search, S::hash}) && !m_result.hostname) {
         m_result.hostname = "";
       }
-      if (one_of(m_state, {S::protocol, S::authority, S::username, S::password, S::hostname, S::port}) &&
+      if (one_of(m_state,
+                 {S::protocol, S::authority, S::username, S::password, S::hostname, S::port}) &&
           one_of(new_state, {S::search, S::hash}) && !m_result.pathname) {
         m_result.pathname = m_protocol_matches_special_scheme ? "/" : "";
       }
-      if (one_of(m_state, {S::protocol, S::authority, S::username, S::password, S::hostname, S::port,
-                           S::pathname}) &&
+      if (one_of(m_state, {S::protocol, S::authority, S::username, S::password, S::hostname,
+                           S::port, S::pathname}) &&
           new_state == S::hash && !m_result.search) {
         m_result.search = "";
       }
@@ -205,7 +228,8 @@ class ConstructorParser {
 
   bool is_protocol_suffix() const { return is_non_special_char(m_token_index, ":"); }
   bool next_is_authority_slashes() const {
-    return is_non_special_char(m_token_index + 1, "/") && is_non_special_char(m_token_index + 2, "/");
+    return is_non_special_char(m_token_index + 1, "/") &&
+           is_non_special_char(m_token_index + 2, "/");
   }
   bool is_identity_terminator() const { return is_non_special_char(m_token_index, "@"); }
   bool is_password_prefix() const { return is_non_special_char(m_token_index, ":"); }
@@ -219,8 +243,8 @@ class ConstructorParser {
     if (m_token_index == 0) return true;
     // A "?" right after a group is its modifier, not the start of the query.
     const TokenType previous = safe_token(m_token_index - 1).type;
-    return previous != TokenType::name && previous != TokenType::regexp && previous != TokenType::close &&
-           previous != TokenType::asterisk;
+    return previous != TokenType::name && previous != TokenType::regexp &&
+           previous != TokenType::close && previous != TokenType::asterisk;
   }
 
   std::string make_component_string() const {
@@ -231,7 +255,8 @@ class ConstructorParser {
   }
 
   void compute_protocol_matches_special_scheme() {
-    const Component protocol = compile_component(make_component_string(), canonicalize_protocol, default_options());
+    const Component protocol =
+        compile_component(make_component_string(), canonicalize_protocol, default_options());
     m_protocol_matches_special_scheme = protocol_component_matches_special_scheme(protocol);
   }
 
@@ -249,6 +274,8 @@ class ConstructorParser {
 
 }  // namespace
 
-UrlPatternInit parse_constructor_string(std::string_view input) { return ConstructorParser(input).run(); }
+UrlPatternInit parse_constructor_string(std::string_view input) {
+  return ConstructorParser(input).run();
+}
 
 }  // namespace fw::url_pattern_detail

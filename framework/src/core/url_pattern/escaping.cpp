@@ -15,8 +15,12 @@ std::string escape_with(std::string_view input, std::string_view specials) {
 
 }  // namespace
 
-std::string escape_regexp_string(std::string_view input) { return escape_with(input, ".+*?^${}()[]|/\\"); }
+std::string escape_regexp_string(std::string_view input) {
+  return escape_with(input, ".+*?^${}()[]|/\\");
+}
 
-std::string escape_pattern_string(std::string_view input) { return escape_with(input, "+*?:{}()\\"); }
+std::string escape_pattern_string(std::string_view input) {
+  return escape_with(input, "+*?:{}()\\");
+}
 
 }  // namespace fw::url_pattern_detail

@@ -1,5 +1,6 @@
 #pragma once
-// Escaping of fixed text for the two outputs of a part list: regular expressions and pattern strings.
+// Escaping of fixed text for the two outputs of a part list: regular expressions and pattern
+// strings.
 #include <string>
 #include <string_view>
 

@@ -35,7 +35,8 @@ GeneratedRegex generate_regular_expression(const PartList& parts, const PatternO
     }
     out.names.push_back(part.name);
     out.capture_of.push_back(next_capture);
-    out.empty_is_unset.push_back(part.modifier == Modifier::optional && part.prefix.empty() && part.suffix.empty());
+    out.empty_is_unset.push_back(part.modifier == Modifier::optional && part.prefix.empty() &&
+                                 part.suffix.empty());
     std::string regexp_value;
     unsigned inner_captures = 0;
     if (part.type == PartType::segment_wildcard) {
@@ -64,8 +65,8 @@ GeneratedRegex generate_regular_expression(const PartList& parts, const PatternO
       continue;
     }
     // The regular expression appears twice: first element, then each repetition after a separator.
-    result += "(?:" + prefix + "((?:" + regexp_value + ")(?:" + suffix + prefix + "(?:" + regexp_value + "))*)" +
-              suffix + ")";
+    result += "(?:" + prefix + "((?:" + regexp_value + ")(?:" + suffix + prefix +
+              "(?:" + regexp_value + "))*)" + suffix + ")";
     if (part.modifier == Modifier::zero_or_more) result += "?";
     next_capture += 1 + 2 * inner_captures;
   }
@@ -89,21 +90,26 @@ std::string generate_pattern_string(const PartList& parts, const PatternOptions&
       }
       continue;
     }
-    const bool custom_name = !part.name.empty() && !is_ascii_digit(static_cast<unsigned char>(part.name[0]));
-    bool needs_grouping = !part.suffix.empty() || (!part.prefix.empty() && part.prefix != options.prefix);
+    const bool custom_name =
+        !part.name.empty() && !is_ascii_digit(static_cast<unsigned char>(part.name[0]));
+    bool needs_grouping =
+        !part.suffix.empty() || (!part.prefix.empty() && part.prefix != options.prefix);
     if (!needs_grouping && custom_name && part.type == PartType::segment_wildcard &&
-        part.modifier == Modifier::none && next != nullptr && next->prefix.empty() && next->suffix.empty()) {
+        part.modifier == Modifier::none && next != nullptr && next->prefix.empty() &&
+        next->suffix.empty()) {
       if (next->type == PartType::fixed_text) {
         if (!next->value.empty()) {
           std::size_t after = 0;
           needs_grouping = is_identifier_part(decode_at(next->value, 0, after));
         }
       } else {
-        needs_grouping = !next->name.empty() && is_ascii_digit(static_cast<unsigned char>(next->name[0]));
+        needs_grouping =
+            !next->name.empty() && is_ascii_digit(static_cast<unsigned char>(next->name[0]));
       }
     }
-    if (!needs_grouping && part.prefix.empty() && previous != nullptr && previous->type == PartType::fixed_text &&
-        !previous->value.empty() && !options.prefix.empty() && previous->value.back() == options.prefix[0]) {
+    if (!needs_grouping && part.prefix.empty() && previous != nullptr &&
+        previous->type == PartType::fixed_text && !previous->value.empty() &&
+        !options.prefix.empty() && previous->value.back() == options.prefix[0]) {
       needs_grouping = true;
     }
     if (needs_grouping) result += "{";
@@ -114,8 +120,9 @@ std::string generate_pattern_string(const PartList& parts, const PatternOptions&
     } else if (part.type == PartType::segment_wildcard && !custom_name) {
       result += "(" + segment_wildcard_regexp(options) + ")";
     } else if (part.type == PartType::full_wildcard) {
-      if (!custom_name && (previous == nullptr || previous->type == PartType::fixed_text ||
-                           previous->modifier != Modifier::none || needs_grouping || !part.prefix.empty())) {
+      if (!custom_name &&
+          (previous == nullptr || previous->type == PartType::fixed_text ||
+           previous->modifier != Modifier::none || needs_grouping || !part.prefix.empty())) {
         result += "*";
       } else {
         result += "(" + std::string(k_full_wildcard_regexp) + ")";

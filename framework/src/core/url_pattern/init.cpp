@@ -1,9 +1,9 @@
 #include "core/url_pattern/init.hpp"
 
-#include "fw/url.hpp"
 #include "core/url_pattern/canonicalize.hpp"
 #include "core/url_pattern/escaping.hpp"
 #include "core/url_pattern/pattern_error.hpp"
+#include "fw/url.hpp"
 
 namespace fw::url_pattern_detail {
 namespace {
@@ -30,7 +30,8 @@ std::string process_pathname(std::string_view value, std::string_view protocol, 
   return canonicalize_opaque_pathname(value);
 }
 
-void apply_base(const UrlPatternInit& init, InitType type, const Url& base, UrlPatternInit& result) {
+void apply_base(const UrlPatternInit& init, InitType type, const Url& base,
+                UrlPatternInit& result) {
   const bool has_protocol = init.protocol.has_value();
   const bool has_hostname = init.hostname.has_value();
   const bool has_port = init.port.has_value();
@@ -58,7 +59,8 @@ void apply_base(const UrlPatternInit& init, InitType type, const Url& base, UrlP
 
 }  // namespace
 
-UrlPatternInit process_init(const UrlPatternInit& init, InitType type, const UrlPatternInit& defaults) {
+UrlPatternInit process_init(const UrlPatternInit& init, InitType type,
+                            const UrlPatternInit& defaults) {
   UrlPatternInit result = defaults;
   result.base_url.reset();
   std::optional<Url> base;
@@ -73,11 +75,15 @@ UrlPatternInit process_init(const UrlPatternInit& init, InitType type, const Url
     if (!stripped.empty() && stripped.back() == ':') stripped.remove_suffix(1);
     result.protocol = is_pattern ? std::string(stripped) : canonicalize_protocol(stripped);
   }
-  if (init.username) result.username = is_pattern ? *init.username : canonicalize_username(*init.username);
-  if (init.password) result.password = is_pattern ? *init.password : canonicalize_password(*init.password);
-  if (init.hostname) result.hostname = is_pattern ? *init.hostname : canonicalize_hostname(*init.hostname);
+  if (init.username)
+    result.username = is_pattern ? *init.username : canonicalize_username(*init.username);
+  if (init.password)
+    result.password = is_pattern ? *init.password : canonicalize_password(*init.password);
+  if (init.hostname)
+    result.hostname = is_pattern ? *init.hostname : canonicalize_hostname(*init.hostname);
   if (init.port) {
-    result.port = is_pattern ? *init.port : canonicalize_port(*init.port, result.protocol.value_or(""));
+    result.port =
+        is_pattern ? *init.port : canonicalize_port(*init.port, result.protocol.value_or(""));
   }
   if (init.pathname) {
     std::string pathname = *init.pathname;

@@ -8,6 +8,7 @@ namespace fw::url_pattern_detail {
 enum class InitType { pattern, url };
 
 // `defaults` supplies the starting value of each component. Throws PatternError.
-UrlPatternInit process_init(const UrlPatternInit& init, InitType type, const UrlPatternInit& defaults);
+UrlPatternInit process_init(const UrlPatternInit& init, InitType type,
+                            const UrlPatternInit& defaults);
 
 }  // namespace fw::url_pattern_detail

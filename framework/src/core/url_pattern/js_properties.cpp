@@ -10,6 +10,7 @@ namespace {
 using Alias = std::pair<std::string_view, std::string_view>;
 
 // General_Category values, long and short, with the short form PCRE2 takes.
+// clang-format off
 constexpr Alias k_categories[] = {
     {"C", "C"},   {"Other", "C"},   {"Cc", "Cc"}, {"Control", "Cc"}, {"cntrl", "Cc"}, {"Cf", "Cf"},
     {"Format", "Cf"}, {"Cn", "Cn"}, {"Unassigned", "Cn"}, {"Co", "Co"}, {"Private_Use", "Co"},
@@ -28,8 +29,11 @@ constexpr Alias k_categories[] = {
     {"Math_Symbol", "Sm"}, {"So", "So"}, {"Other_Symbol", "So"}, {"Z", "Z"}, {"Separator", "Z"},
     {"Zl", "Zl"}, {"Line_Separator", "Zl"}, {"Zp", "Zp"}, {"Paragraph_Separator", "Zp"}, {"Zs", "Zs"}, {"Space_Separator", "Zs"},
 };
+// clang-format on
 
-// The binary properties JavaScript accepts (long names and aliases); PCRE2 knows them by the same names.
+// The binary properties JavaScript accepts (long names and aliases); PCRE2 knows them by the same
+// names.
+// clang-format off
 constexpr std::string_view k_binary[] = {
     "ASCII_Hex_Digit", "AHex", "Alphabetic", "Alpha", "Bidi_Control", "Bidi_C", "Bidi_Mirrored", "Bidi_M",
     "Case_Ignorable", "CI", "Cased", "Changes_When_Casefolded", "CWCF", "Changes_When_Casemapped", "CWCM",
@@ -44,7 +48,8 @@ constexpr std::string_view k_binary[] = {
     "Quotation_Mark", "QMark", "Radical", "Regional_Indicator", "RI", "Sentence_Terminal", "STerm",
     "Soft_Dotted", "SD", "Terminal_Punctuation", "Term", "Unified_Ideograph", "UIdeo", "Uppercase", "Upper",
     "Variation_Selector", "VS", "White_Space", "space", "XID_Continue", "XIDC", "XID_Start", "XIDS",
-    "Any", "ASCII", "Assigned", "Emoji_Modifier"};
+};
+// clang-format on
 
 std::optional<std::string_view> category(std::string_view name) {
   for (const auto& [alias, code] : k_categories) {
@@ -64,7 +69,9 @@ PropertyClass escape(std::string_view property, bool negated) {
   return {text, text};
 }
 
-PropertyClass range(std::string_view flat) { return {std::string(flat), "[" + std::string(flat) + "]"}; }
+PropertyClass range(std::string_view flat) {
+  return {std::string(flat), "[" + std::string(flat) + "]"};
+}
 
 }  // namespace
 
@@ -80,14 +87,16 @@ std::optional<PropertyClass> translate_property(std::string_view body, bool nega
     }
     if (!plain_value(value)) return std::nullopt;
     if (name == "Script" || name == "sc") return escape("sc:" + std::string(value), negated);
-    if (name == "Script_Extensions" || name == "scx") return escape("scx:" + std::string(value), negated);
+    if (name == "Script_Extensions" || name == "scx")
+      return escape("scx:" + std::string(value), negated);
     return std::nullopt;
   }
   if (const auto code = category(body)) return escape(*code, negated);
   if (body == "Any") return negated ? PropertyClass{"", "(?!)"} : range("\\x{0}-\\x{10ffff}");
   if (body == "ASCII") return range(negated ? "\\x{80}-\\x{10ffff}" : "\\x{0}-\\x{7f}");
   if (body == "Assigned") return escape("Cn", !negated);
-  if (std::find(std::begin(k_binary), std::end(k_binary), body) == std::end(k_binary)) return std::nullopt;
+  if (std::find(std::begin(k_binary), std::end(k_binary), body) == std::end(k_binary))
+    return std::nullopt;
   return escape(body, negated);
 }
 

@@ -16,7 +16,8 @@ constexpr std::string_view k_any = "(?s:.)";
 constexpr std::string_view k_never = "(?!)";
 // JavaScript's \s: WhiteSpace and LineTerminator.
 constexpr std::string_view k_space_items =
-    "\\x{9}-\\x{d}\\x{20}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}";
+    "\\x{9}-\\x{d}\\x{20}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}"
+    "\\x{3000}\\x{feff}";
 
 std::string hex_escape(char32_t cp) {
   static constexpr char digits[] = "0123456789abcdef";
@@ -28,7 +29,8 @@ std::string hex_escape(char32_t cp) {
   return "\\x{" + hex + "}";
 }
 
-// One operand of a character class: `flat` fits inside [...] when not empty; `fragment` always stands alone.
+// One operand of a character class: `flat` fits inside [...] when not empty; `fragment` always
+// stands alone.
 struct ClassItem {
   std::string flat;
   std::string fragment;
@@ -44,11 +46,14 @@ ClassItem make_item(std::string flat, std::string fragment) {
   return item;
 }
 
-bool is_syntax_character(char32_t c) { return std::u32string_view(U"^$\\.*+?()[]{}|").find(c) != std::u32string_view::npos; }
+bool is_syntax_character(char32_t c) {
+  return std::u32string_view(U"^$\\.*+?()[]{}|").find(c) != std::u32string_view::npos;
+}
 
 class Translator {
  public:
-  Translator(std::string_view source, unsigned& group_names) : m_src(source), m_group_names(group_names) {}
+  Translator(std::string_view source, unsigned& group_names)
+      : m_src(source), m_group_names(group_names) {}
 
   TranslatedRegex run() {
     collect_group_names();
@@ -58,7 +63,9 @@ class Translator {
   }
 
  private:
-  [[noreturn]] static void error(const std::string& what) { fail("invalid regular expression: " + what); }
+  [[noreturn]] static void error(const std::string& what) {
+    fail("invalid regular expression: " + what);
+  }
 
   bool at_end() const { return m_pos >= m_src.size(); }
   char32_t peek(std::size_t ahead = 0) const {
@@ -156,19 +163,26 @@ class Translator {
   std::string atom() {
     const char32_t c = take();
     switch (c) {
-      case U'.': return "[^\\n\\r\\x{2028}\\x{2029}]";
-      case U'\\': return atom_escape();
-      case U'[': return character_class();
-      case U'(': return group();
+      case U'.':
+        return "[^\\n\\r\\x{2028}\\x{2029}]";
+      case U'\\':
+        return atom_escape();
+      case U'[':
+        return character_class();
+      case U'(':
+        return group();
       case U'*':
       case U'+':
       case U'?':
-      case U'{': error("nothing to repeat");
+      case U'{':
+        error("nothing to repeat");
       case U')':
       case U']':
       case U'}':
-      case U'|': error("lone syntax character");
-      default: return hex_escape(c);
+      case U'|':
+        error("lone syntax character");
+      default:
+        return hex_escape(c);
     }
   }
 
@@ -261,7 +275,8 @@ class Translator {
       const auto saved = m_pos;
       m_pos += 2;
       const char32_t trail = hex_digits(4);
-      if (trail >= 0xDC00 && trail <= 0xDFFF) return 0x10000 + ((lead - 0xD800) << 10) + (trail - 0xDC00);
+      if (trail >= 0xDC00 && trail <= 0xDFFF)
+        return 0x10000 + ((lead - 0xD800) << 10) + (trail - 0xDC00);
       m_pos = saved;
     }
     return lead;
@@ -270,28 +285,38 @@ class Translator {
   // CharacterEscape after the backslash; `in_class` admits the class-only forms.
   char32_t character_escape(char32_t c, bool in_class) {
     switch (c) {
-      case U'f': return 0x0C;
-      case U'n': return 0x0A;
-      case U'r': return 0x0D;
-      case U't': return 0x09;
-      case U'v': return 0x0B;
+      case U'f':
+        return 0x0C;
+      case U'n':
+        return 0x0A;
+      case U'r':
+        return 0x0D;
+      case U't':
+        return 0x09;
+      case U'v':
+        return 0x0B;
       case U'c': {
         const char32_t letter = take();
-        if (!((letter >= U'a' && letter <= U'z') || (letter >= U'A' && letter <= U'Z'))) error("bad control escape");
+        if (!((letter >= U'a' && letter <= U'z') || (letter >= U'A' && letter <= U'Z')))
+          error("bad control escape");
         return letter % 32;
       }
       case U'0':
         if (is_ascii_digit(peek())) error("bad octal escape");
         return 0;
-      case U'x': return hex_digits(2);
-      case U'u': return unicode_escape();
+      case U'x':
+        return hex_digits(2);
+      case U'u':
+        return unicode_escape();
       case U'b':
         if (in_class) return 0x08;
         break;
-      default: break;
+      default:
+        break;
     }
     if (is_syntax_character(c) || c == U'/') return c;
-    if (in_class && std::u32string_view(U"&-!#%,:;<=>@`~").find(c) != std::u32string_view::npos) return c;
+    if (in_class && std::u32string_view(U"&-!#%,:;<=>@`~").find(c) != std::u32string_view::npos)
+      return c;
     error("invalid escape");
   }
 
@@ -305,7 +330,8 @@ class Translator {
     const char32_t c = take();
     if (c >= U'1' && c <= U'9') {
       unsigned long number = c - U'0';
-      while (!at_end() && is_ascii_digit(peek())) number = std::min(number * 10 + (take() - U'0'), 100000UL);
+      while (!at_end() && is_ascii_digit(peek()))
+        number = std::min(number * 10 + (take() - U'0'), 100000UL);
       return "\\g{" + std::to_string(number) + "}";
     }
     if (c == U'k') {
@@ -321,12 +347,18 @@ class Translator {
   // \d \D \s \S \w \W \p{..} \P{..}; nullopt for other escapes.
   std::optional<ClassItem> class_escape(char32_t c) {
     switch (c) {
-      case U'd': return make_item("\\d", "\\d");
-      case U'D': return make_item("\\D", "\\D");
-      case U'w': return make_item("\\w", "\\w");
-      case U'W': return make_item("\\W", "\\W");
-      case U's': return make_item(std::string(k_space_items), "[" + std::string(k_space_items) + "]");
-      case U'S': return make_item("", "[^" + std::string(k_space_items) + "]");
+      case U'd':
+        return make_item("\\d", "\\d");
+      case U'D':
+        return make_item("\\D", "\\D");
+      case U'w':
+        return make_item("\\w", "\\w");
+      case U'W':
+        return make_item("\\W", "\\W");
+      case U's':
+        return make_item(std::string(k_space_items), "[" + std::string(k_space_items) + "]");
+      case U'S':
+        return make_item("", "[^" + std::string(k_space_items) + "]");
       case U'p':
       case U'P': {
         if (!eat(U'{')) error("bad property escape");
@@ -339,7 +371,8 @@ class Translator {
         if (!item) error("unknown property '" + body + "'");
         return make_item(item->flat, item->fragment);
       }
-      default: return std::nullopt;
+      default:
+        return std::nullopt;
     }
   }
 
@@ -361,7 +394,8 @@ class Translator {
         items.push_back(class_operand());
         continue;
       }
-      if (kind == Kind::intersection || kind == Kind::subtraction) error("missing class set operator");
+      if (kind == Kind::intersection || kind == Kind::subtraction)
+        error("missing class set operator");
       ClassItem item = class_operand();
       last_was_range = false;
       if (item.single && peek() == U'-' && peek(1) != U'-') {
@@ -429,8 +463,10 @@ class Translator {
       if (e == U'q') return string_disjunction();
       return single(character_escape(e, true));
     }
-    if (std::u32string_view(U"()[]{}/-|").find(c) != std::u32string_view::npos) error("unescaped class syntax character");
-    if (c == peek() && std::u32string_view(U"&!#$%*+,.:;<=>?@^`~").find(c) != std::u32string_view::npos) {
+    if (std::u32string_view(U"()[]{}/-|").find(c) != std::u32string_view::npos)
+      error("unescaped class syntax character");
+    if (c == peek() &&
+        std::u32string_view(U"&!#$%*+,.:;<=>?@^`~").find(c) != std::u32string_view::npos) {
       error("reserved double punctuator");
     }
     return single(c);
@@ -460,7 +496,8 @@ class Translator {
     }
     std::vector<std::size_t> order(strings.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return lengths[a] > lengths[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](auto a, auto b) { return lengths[a] > lengths[b]; });
     std::string alternatives;
     bool multi = false;
     for (std::size_t i = 0; i < order.size(); ++i) {

@@ -1,5 +1,6 @@
 #pragma once
-// Translates a JavaScript regular expression, read with the "v" (Unicode sets) flag, into PCRE2 syntax.
+// Translates a JavaScript regular expression, read with the "v" (Unicode sets) flag, into PCRE2
+// syntax.
 #include <string>
 #include <string_view>
 

@@ -9,6 +9,8 @@ struct PatternError {
   std::string message;
 };
 
-[[noreturn]] inline void fail(std::string message) { throw PatternError{std::move(message)}; }
+[[noreturn]] inline void fail(std::string message) {
+  throw PatternError{std::move(message)};
+}
 
 }  // namespace fw::url_pattern_detail

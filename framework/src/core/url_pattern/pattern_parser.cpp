@@ -6,9 +6,15 @@
 
 namespace fw::url_pattern_detail {
 
-PatternOptions default_options() { return {}; }
-PatternOptions hostname_options() { return {".", "", false}; }
-PatternOptions pathname_options() { return {"/", "/", false}; }
+PatternOptions default_options() {
+  return {};
+}
+PatternOptions hostname_options() {
+  return {".", "", false};
+}
+PatternOptions pathname_options() {
+  return {"/", "/", false};
+}
 
 std::string segment_wildcard_regexp(const PatternOptions& options) {
   return "[^" + escape_regexp_string(options.delimiter) + "]+?";
@@ -16,10 +22,14 @@ std::string segment_wildcard_regexp(const PatternOptions& options) {
 
 std::string_view modifier_to_string(Modifier modifier) {
   switch (modifier) {
-    case Modifier::zero_or_more: return "*";
-    case Modifier::optional: return "?";
-    case Modifier::one_or_more: return "+";
-    case Modifier::none: break;
+    case Modifier::zero_or_more:
+      return "*";
+    case Modifier::optional:
+      return "?";
+    case Modifier::one_or_more:
+      return "+";
+    case Modifier::none:
+      break;
   }
   return "";
 }
@@ -28,7 +38,8 @@ namespace {
 
 class PatternParser {
  public:
-  PatternParser(std::string_view input, const PatternOptions& options, const EncodingCallback& encode)
+  PatternParser(std::string_view input, const PatternOptions& options,
+                const EncodingCallback& encode)
       : m_tokens(tokenize(input, TokenizePolicy::strict)),
         m_options(options),
         m_encode(encode),
@@ -50,7 +61,8 @@ class PatternParser {
         add_part(prefix, name_token, regexp_or_wildcard, "", modifier);
         continue;
       }
-      const Token* fixed = char_token != nullptr ? char_token : try_consume(TokenType::escaped_char);
+      const Token* fixed =
+          char_token != nullptr ? char_token : try_consume(TokenType::escaped_char);
       if (fixed != nullptr) {
         m_pending_fixed += fixed->value;
         continue;
@@ -157,8 +169,8 @@ class PatternParser {
     }
     std::string encoded_prefix = m_encode(prefix);
     std::string encoded_suffix = m_encode(suffix);
-    m_parts.push_back(Part{type, std::move(regexp_value), modifier, std::move(name), std::move(encoded_prefix),
-                           std::move(encoded_suffix)});
+    m_parts.push_back(Part{type, std::move(regexp_value), modifier, std::move(name),
+                           std::move(encoded_prefix), std::move(encoded_suffix)});
   }
 
   std::vector<Token> m_tokens;

@@ -20,7 +20,8 @@ class CompiledRegex {
 
   [[nodiscard]] bool matches(std::string_view subject) const;
   // The listed capture groups of a match; nullopt when the subject does not match.
-  [[nodiscard]] std::optional<Captures> exec(std::string_view subject, const std::vector<unsigned>& groups) const;
+  [[nodiscard]] std::optional<Captures> exec(std::string_view subject,
+                                             const std::vector<unsigned>& groups) const;
 
  private:
   struct CodeFree {

@@ -14,15 +14,31 @@ class Tokenizer {
     while (m_index < m_input.size()) {
       seek_and_get_next(m_index);
       switch (m_code_point) {
-        case U'*': add_default(TokenType::asterisk); continue;
+        case U'*':
+          add_default(TokenType::asterisk);
+          continue;
         case U'+':
-        case U'?': add_default(TokenType::other_modifier); continue;
-        case U'\\': escaped(); continue;
-        case U'{': add_default(TokenType::open); continue;
-        case U'}': add_default(TokenType::close); continue;
-        case U':': name(); continue;
-        case U'(': regexp(); continue;
-        default: add_default(TokenType::character); continue;
+        case U'?':
+          add_default(TokenType::other_modifier);
+          continue;
+        case U'\\':
+          escaped();
+          continue;
+        case U'{':
+          add_default(TokenType::open);
+          continue;
+        case U'}':
+          add_default(TokenType::close);
+          continue;
+        case U':':
+          name();
+          continue;
+        case U'(':
+          regexp();
+          continue;
+        default:
+          add_default(TokenType::character);
+          continue;
       }
     }
     add_with_length(TokenType::end, m_index, m_index);
@@ -36,8 +52,10 @@ class Tokenizer {
     get_next();
   }
 
-  void add(TokenType type, std::size_t next_position, std::size_t value_position, std::size_t value_length) {
-    m_tokens.push_back(Token{type, m_index, std::string(m_input.substr(value_position, value_length))});
+  void add(TokenType type, std::size_t next_position, std::size_t value_position,
+           std::size_t value_length) {
+    m_tokens.push_back(
+        Token{type, m_index, std::string(m_input.substr(value_position, value_length))});
     m_index = next_position;
   }
   void add_with_length(TokenType type, std::size_t next_position, std::size_t value_position) {
@@ -46,7 +64,8 @@ class Tokenizer {
   void add_default(TokenType type) { add_with_length(type, m_next_index, m_index); }
 
   void error(std::size_t next_position, std::size_t value_position) {
-    if (m_policy == TokenizePolicy::strict) fail("invalid pattern syntax at offset " + std::to_string(m_index));
+    if (m_policy == TokenizePolicy::strict)
+      fail("invalid pattern syntax at offset " + std::to_string(m_index));
     add_with_length(TokenType::invalid_char, next_position, value_position);
   }
 
@@ -65,7 +84,8 @@ class Tokenizer {
     const auto start = position;
     while (position < m_input.size()) {
       seek_and_get_next(position);
-      const bool valid = position == start ? is_identifier_start(m_code_point) : is_identifier_part(m_code_point);
+      const bool valid =
+          position == start ? is_identifier_start(m_code_point) : is_identifier_part(m_code_point);
       if (!valid) break;
       position = m_next_index;
     }
@@ -82,7 +102,8 @@ class Tokenizer {
     const auto start = position;
     while (position < m_input.size()) {
       seek_and_get_next(position);
-      if (m_code_point > 0x7F || (position == start && m_code_point == U'?')) return error(start, m_index);
+      if (m_code_point > 0x7F || (position == start && m_code_point == U'?'))
+        return error(start, m_index);
       if (m_code_point == U'\\') {
         if (m_next_index == m_input.size()) return error(start, m_index);
         get_next();

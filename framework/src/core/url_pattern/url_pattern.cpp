@@ -1,12 +1,12 @@
 #include "fw/url_pattern.hpp"
 
-#include "fw/url.hpp"
 #include "core/url_pattern/canonicalize.hpp"
 #include "core/url_pattern/code_points.hpp"
 #include "core/url_pattern/component.hpp"
 #include "core/url_pattern/constructor_parser.hpp"
 #include "core/url_pattern/init.hpp"
 #include "core/url_pattern/pattern_error.hpp"
+#include "fw/url.hpp"
 
 namespace fw {
 
@@ -26,9 +26,9 @@ std::optional<std::string> valid(const std::optional<std::string>& text) {
 }
 
 UrlPatternInit valid_init(const UrlPatternInit& init) {
-  return {valid(init.protocol), valid(init.username), valid(init.password), valid(init.hostname),
-          valid(init.port),     valid(init.pathname), valid(init.search),   valid(init.hash),
-          valid(init.base_url)};
+  return {valid(init.protocol), valid(init.username), valid(init.password),
+          valid(init.hostname), valid(init.port),     valid(init.pathname),
+          valid(init.search),   valid(init.hash),     valid(init.base_url)};
 }
 
 std::shared_ptr<const Component> compile(const std::string& input, const EncodingCallback& encode,
@@ -45,21 +45,26 @@ struct Values {
 struct UrlPatternBuilder {
   static UrlPattern build(const UrlPatternInit& init, UrlPattern::Options options) {
     UrlPatternInit processed = process_init(init, InitType::pattern, UrlPatternInit{});
-    for (auto* component : {&processed.protocol, &processed.username, &processed.password, &processed.hostname,
-                            &processed.port, &processed.pathname, &processed.search, &processed.hash}) {
+    for (auto* component :
+         {&processed.protocol, &processed.username, &processed.password, &processed.hostname,
+          &processed.port, &processed.pathname, &processed.search, &processed.hash}) {
       if (!*component) *component = "*";
     }
-    if (is_special_scheme(*processed.protocol) && default_port(*processed.protocol) == *processed.port) {
+    if (is_special_scheme(*processed.protocol) &&
+        default_port(*processed.protocol) == *processed.port) {
       processed.port = "";
     }
     UrlPattern::Components c;
     c.protocol = compile(*processed.protocol, canonicalize_protocol, default_options());
     c.username = compile(*processed.username, canonicalize_username, default_options());
     c.password = compile(*processed.password, canonicalize_password, default_options());
-    c.hostname = compile(*processed.hostname,
-                         hostname_is_ipv6(*processed.hostname) ? canonicalize_ipv6_hostname : canonicalize_hostname,
-                         hostname_options());
-    c.port = compile(*processed.port, [](std::string_view v) { return canonicalize_port(v); }, default_options());
+    c.hostname = compile(
+        *processed.hostname,
+        hostname_is_ipv6(*processed.hostname) ? canonicalize_ipv6_hostname : canonicalize_hostname,
+        hostname_options());
+    c.port = compile(
+        *processed.port, [](std::string_view v) { return canonicalize_port(v); },
+        default_options());
     PatternOptions compile_options = default_options();
     compile_options.ignore_case = options.ignore_case;
     if (protocol_component_matches_special_scheme(*c.protocol)) {
@@ -78,12 +83,17 @@ struct UrlPatternBuilder {
                                                std::vector<UrlPatternInput> inputs) {
     UrlPatternResult result;
     result.inputs = std::move(inputs);
-    const std::pair<const Component*, std::pair<const std::string*, UrlPatternComponentResult*>> steps[] = {
-        {c.protocol.get(), {&v.protocol, &result.protocol}}, {c.username.get(), {&v.username, &result.username}},
-        {c.password.get(), {&v.password, &result.password}}, {c.hostname.get(), {&v.hostname, &result.hostname}},
-        {c.port.get(), {&v.port, &result.port}},             {c.pathname.get(), {&v.pathname, &result.pathname}},
-        {c.search.get(), {&v.search, &result.search}},       {c.hash.get(), {&v.hash, &result.hash}},
-    };
+    const std::pair<const Component*, std::pair<const std::string*, UrlPatternComponentResult*>>
+        steps[] = {
+            {c.protocol.get(), {&v.protocol, &result.protocol}},
+            {c.username.get(), {&v.username, &result.username}},
+            {c.password.get(), {&v.password, &result.password}},
+            {c.hostname.get(), {&v.hostname, &result.hostname}},
+            {c.port.get(), {&v.port, &result.port}},
+            {c.pathname.get(), {&v.pathname, &result.pathname}},
+            {c.search.get(), {&v.search, &result.search}},
+            {c.hash.get(), {&v.hash, &result.hash}},
+        };
     for (const auto& [component, io] : steps) {
       auto component_result = component->match_result(*io.first);
       if (!component_result) return std::nullopt;
@@ -92,7 +102,8 @@ struct UrlPatternBuilder {
     return result;
   }
 
-  static std::optional<Values> values_of(std::string_view input, std::optional<std::string_view> base_text) {
+  static std::optional<Values> values_of(std::string_view input,
+                                         std::optional<std::string_view> base_text) {
     std::optional<Url> base;
     if (base_text) {
       base = parse_url(*base_text);
@@ -123,7 +134,8 @@ struct UrlPatternBuilder {
   }
 };
 
-Result<UrlPattern> UrlPattern::create(std::string_view input, std::optional<std::string_view> base, Options options) {
+Result<UrlPattern> UrlPattern::create(std::string_view input, std::optional<std::string_view> base,
+                                      Options options) {
   try {
     UrlPatternInit init = parse_constructor_string(to_valid_utf8(input));
     if (!base && !init.protocol) return make_error("a relative pattern needs a base URL");
@@ -142,9 +154,11 @@ Result<UrlPattern> UrlPattern::create(const UrlPatternInit& input, Options optio
   }
 }
 
-std::optional<UrlPatternResult> UrlPattern::exec(std::string_view input, std::optional<std::string_view> base) const {
+std::optional<UrlPatternResult> UrlPattern::exec(std::string_view input,
+                                                 std::optional<std::string_view> base) const {
   const std::string text = to_valid_utf8(input);
-  const std::optional<std::string> base_text = base ? std::optional(to_valid_utf8(*base)) : std::nullopt;
+  const std::optional<std::string> base_text =
+      base ? std::optional(to_valid_utf8(*base)) : std::nullopt;
   const auto values = UrlPatternBuilder::values_of(text, base_text);
   if (!values) return std::nullopt;
   std::vector<UrlPatternInput> inputs{text};
@@ -163,21 +177,39 @@ bool UrlPattern::test(std::string_view input, std::optional<std::string_view> ba
   return exec(input, base).has_value();
 }
 
-bool UrlPattern::test(const UrlPatternInit& input) const { return exec(input).has_value(); }
+bool UrlPattern::test(const UrlPatternInit& input) const {
+  return exec(input).has_value();
+}
 
-const std::string& UrlPattern::protocol() const { return m_components.protocol->pattern_string; }
-const std::string& UrlPattern::username() const { return m_components.username->pattern_string; }
-const std::string& UrlPattern::password() const { return m_components.password->pattern_string; }
-const std::string& UrlPattern::hostname() const { return m_components.hostname->pattern_string; }
-const std::string& UrlPattern::port() const { return m_components.port->pattern_string; }
-const std::string& UrlPattern::pathname() const { return m_components.pathname->pattern_string; }
-const std::string& UrlPattern::search() const { return m_components.search->pattern_string; }
-const std::string& UrlPattern::hash() const { return m_components.hash->pattern_string; }
+const std::string& UrlPattern::protocol() const {
+  return m_components.protocol->pattern_string;
+}
+const std::string& UrlPattern::username() const {
+  return m_components.username->pattern_string;
+}
+const std::string& UrlPattern::password() const {
+  return m_components.password->pattern_string;
+}
+const std::string& UrlPattern::hostname() const {
+  return m_components.hostname->pattern_string;
+}
+const std::string& UrlPattern::port() const {
+  return m_components.port->pattern_string;
+}
+const std::string& UrlPattern::pathname() const {
+  return m_components.pathname->pattern_string;
+}
+const std::string& UrlPattern::search() const {
+  return m_components.search->pattern_string;
+}
+const std::string& UrlPattern::hash() const {
+  return m_components.hash->pattern_string;
+}
 
 bool UrlPattern::has_regexp_groups() const {
   const auto& c = m_components;
-  for (const auto* component : {&c.protocol, &c.username, &c.password, &c.hostname, &c.port, &c.pathname,
-                                &c.search, &c.hash}) {
+  for (const auto* component : {&c.protocol, &c.username, &c.password, &c.hostname, &c.port,
+                                &c.pathname, &c.search, &c.hash}) {
     if ((*component)->has_regexp_groups) return true;
   }
   return false;
