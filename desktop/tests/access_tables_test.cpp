@@ -9,9 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app_fixture.hpp"
 #include "config/access_tables.hpp"
 #include "config/capabilities.hpp"
 #include "fw/acl.hpp"
+#include "fw/assets.hpp"
 #include "fw/url_pattern.hpp"
 #include "shell/state.hpp"
 
@@ -272,6 +274,45 @@ TEST(Admission, ViewsPagesAndCommands) {
         EXPECT_EQ(status.error().message, "Command " + command + " not allowed by ACL");
       }
     }
+  }
+}
+
+// Through the running app's bridge: the page at the moment of the call decides, and a refused
+// call never reaches the command's handler.
+class AccessThroughBridge : public testing::AppTest {};
+
+TEST_F(AccessThroughBridge, RefusedCallsNeverReachTheHandler) {
+  ASSERT_TRUE(start().ok());
+  const fw::Json args = {{"title", "Baharu"}, {"body", ""}};
+  const auto call = [&](const std::string& view, const std::string& page) {
+    auto answer = platform().call(view, "notify", args, page).get();
+    platform().flush();
+    return answer;
+  };
+  struct Step {
+    std::string view;
+    std::string page;
+    bool admitted;
+  };
+  const std::vector<Step> steps = {
+      {"quorva", "http://" + host + "/app", false},
+      {"quorva", "https://" + host + "/app", true},
+      {"quorva", "https://www." + host + "/app", false},
+      {"quorva", fw::asset_url("index.html"), false},
+      {"quorva", "https://" + host + "/inbox?page=2", true},
+      {"rail", fw::asset_url("index.html"), false},
+      {"rail", "https://" + host + "/app", false},
+  };
+  std::size_t shown = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.view + " on " + step.page);
+    const auto answer = call(step.view, step.page);
+    EXPECT_EQ(answer.ok(), step.admitted);
+    if (!answer.ok()) {
+      EXPECT_EQ(answer.error().message, "Command notify not allowed by ACL");
+    }
+    shown += step.admitted ? 1 : 0;
+    EXPECT_EQ(platform().notifications().size(), shown);
   }
 }
 

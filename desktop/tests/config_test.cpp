@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,7 +21,10 @@ namespace {
 std::vector<std::uint8_t> source_file(const std::string& relative) {
   std::ifstream in(std::filesystem::path(QV_SOURCE_DIR) / relative, std::ios::binary);
   EXPECT_TRUE(in) << relative;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream all;
+  all << in.rdbuf();
+  const auto text = all.str();
+  return {text.begin(), text.end()};
 }
 
 TEST(EmbeddedAssets, HoldTheDistFilesInTableOrder) {

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "bridge/downloads.hpp"
+#include "bridge/site_policy.hpp"
 #include "config/settings.hpp"
 #include "fw/context.hpp"
 #include "fw/semver.hpp"
@@ -90,6 +92,10 @@ fw::Status setup_app_with_args(const fw::AppRef& app, const std::vector<std::str
   auto site = fw::new_view_builder(kSiteView, fw::ViewContent::external(*site_url));
   // Files dropped on the site view go to the page, which takes uploads that way.
   fw::disable_drop_handler(site);
+  fw::set_navigation_hook(site, [app](const fw::Url& url) { return site_navigation_handler(app, url); });
+  fw::set_download_hook(site, [app](const fw::View& view, fw::DownloadEvent& event) {
+    return download_handler(app, view, event);
+  });
   if (auto added = fw::add_child_view(*window, std::move(site), {0, 0}, {width, height}); !added) {
     return added.error();
   }

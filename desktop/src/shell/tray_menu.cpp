@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/open_link.hpp"
 #include "config/settings.hpp"
 #include "fw/plugins.hpp"
 #include "shell/layout.hpp"
@@ -99,6 +100,9 @@ void tray_menu_event_handler(const fw::AppRef& app, const fw::MenuEvent& event) 
       (void)fw::enable_login_item(app);
     }
     (void)rebuild_tray_menu(app);
+  } else if (id.starts_with("bm:")) {
+    // Opening may create a view, which waits on this thread; so it runs as a task.
+    fw::spawn_task([app, rest = id.substr(3)] { open_link_by_id(app, rest); });
   }
 }
 
