@@ -6,9 +6,8 @@
 namespace fw::url_pattern_detail {
 namespace {
 
-// Components are run through the URL API's setters on throw-away URLs. A setter ignores input it
-// cannot use, so where that matters the value goes to two URLs that differ in the component:
-// a failed parse leaves them different.
+// Components are run through the URL parser on throw-away URLs: through the API setters where
+// those do exactly the job, and from a state override where a failure has to be seen.
 Url dummy(std::string_view text) {
   auto url = parse_url(text);
   if (!url) fail("URL parser rejected an internal address");
@@ -56,13 +55,13 @@ std::string canonicalize_password(std::string_view value) {
 
 std::string canonicalize_hostname(std::string_view value) {
   if (value.empty()) return {};
-  Url first = dummy("https://first.invalid/");
-  Url second = dummy("https://second.invalid/");
-  first.set_hostname(value);
-  second.set_hostname(value);
-  if (first.host_text() != second.host_text())
+  // A special scheme: host names get IDNA and "\\" ends them, as in the addresses they are matched
+  // to.
+  Url url = dummy("https://dummy.invalid/");
+  if (!parse_url_with_state_override(value, url, UrlState::hostname)) {
     fail("invalid hostname '" + std::string(value) + "'");
-  return first.host_text().value_or("");
+  }
+  return url.host_text().value_or("");
 }
 
 std::string canonicalize_ipv6_hostname(std::string_view value) {
@@ -78,21 +77,13 @@ std::string canonicalize_ipv6_hostname(std::string_view value) {
 
 std::string canonicalize_port(std::string_view value, std::optional<std::string_view> protocol) {
   if (value.empty()) return {};
-  // The scheme lets the parser drop its default port; schemes that cannot carry a port parse
-  // without one.
-  std::string scheme = "pattern";
-  if (protocol && !protocol->empty() && *protocol != "file") scheme = std::string(*protocol);
-  auto first = parse_url(scheme + "://dummy.test:1/");
-  auto second = parse_url(scheme + "://dummy.test:2/");
-  if (!first || !second) {
-    first = dummy("pattern://dummy.test:1/");
-    second = dummy("pattern://dummy.test:2/");
-  }
-  first->set_port(value);
-  second->set_port(value);
-  if (first->port_number() != second->port_number())
+  Url url;
+  // The scheme lets the parser drop its default port.
+  if (protocol) url.m_scheme = std::string(*protocol);
+  if (!parse_url_with_state_override(value, url, UrlState::port)) {
     fail("invalid port '" + std::string(value) + "'");
-  const auto port = first->port_number();
+  }
+  const auto port = url.port_number();
   return port ? std::to_string(*port) : std::string();
 }
 
@@ -112,12 +103,13 @@ std::string canonicalize_pathname(std::string_view value) {
 
 std::string canonicalize_opaque_pathname(std::string_view value) {
   if (value.empty()) return {};
-  // "?" and "#" end an opaque path; guard characters keep the parser from trimming spaces.
-  const auto end = value.find_first_of("?#");
-  const auto url = parse_url("pattern:x" + std::string(value.substr(0, end)) + "x");
-  if (!url) fail("invalid opaque path '" + std::string(value) + "'");
-  const std::string path = url->pathname();
-  return path.size() >= 2 ? path.substr(1, path.size() - 2) : std::string();
+  Url url;
+  url.m_opaque_path = true;
+  url.m_path.assign(1, std::string());
+  if (!parse_url_with_state_override(value, url, UrlState::opaque_path)) {
+    fail("invalid opaque path '" + std::string(value) + "'");
+  }
+  return url.pathname();
 }
 
 std::string canonicalize_search(std::string_view value) {
