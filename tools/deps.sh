@@ -7,7 +7,10 @@ packages=(
   nlohmann-json3-dev libbrotli-dev libpng-dev libicu-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick dbus dbus-x11 at-spi2-core
+  chromium nodejs
 )
+# A Node.js from elsewhere may already bring npm; Debian's npm would conflict with it.
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
