@@ -1,6 +1,7 @@
 #include "menu_layout.hpp"
 
 #include "gobject_ptr.hpp"
+#include "utf8_text.hpp"
 
 namespace fw::linux_desktop {
 
@@ -45,7 +46,7 @@ void add_item_properties(GVariantBuilder& builder, const PropertyFilter& names, 
     add_property(builder, names, "visible", g_variant_new_boolean(TRUE));
     return;
   }
-  add_property(builder, names, "label", g_variant_new_string(escape_mnemonic(item.text).c_str()));
+  add_property(builder, names, "label", g_variant_new_string(escape_mnemonic(valid_utf8(item.text)).c_str()));
   add_property(builder, names, "enabled", g_variant_new_boolean(item.enabled));
   add_property(builder, names, "visible", g_variant_new_boolean(TRUE));
   if (item.kind == MenuItem::Kind::Check) {

@@ -1,6 +1,7 @@
 #include "notifier.hpp"
 
 #include "gobject_ptr.hpp"
+#include "utf8_text.hpp"
 
 namespace fw::linux_desktop {
 
@@ -19,16 +20,17 @@ std::string escape_body_markup(std::string_view text) {
 }
 
 GVariant* notify_arguments(const NotifierIdentity& identity, const backend::Notification& notification) {
-  const std::string& app_name = notification.app_name.empty() ? identity.app_name : notification.app_name;
+  const std::string app_name = valid_utf8(notification.app_name.empty() ? identity.app_name : notification.app_name);
   GVariantBuilder hints;
   g_variant_builder_init(&hints, variant_type("a{sv}"));
   if (!identity.desktop_entry.empty()) {
     g_variant_builder_add(&hints, "{sv}", "desktop-entry",
                           g_variant_new_string(identity.desktop_entry.c_str()));
   }
-  const std::string body = escape_body_markup(notification.body);
+  const std::string title = valid_utf8(notification.title);
+  const std::string body = escape_body_markup(valid_utf8(notification.body));
   return g_variant_new("(susss@as@a{sv}i)", app_name.c_str(), 0U, identity.app_icon.c_str(),
-                       notification.title.c_str(), body.c_str(), g_variant_new_strv(nullptr, 0),
+                       title.c_str(), body.c_str(), g_variant_new_strv(nullptr, 0),
                        g_variant_builder_end(&hints), -1);
 }
 

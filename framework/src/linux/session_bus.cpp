@@ -23,15 +23,26 @@ void SessionBus::on_bus_ready(GObject*, GAsyncResult* result, gpointer self) {
 }
 
 void SessionBus::opened(GDBusConnection* connection, std::optional<std::string> failure) {
-  std::vector<Work> pending;
   {
     std::lock_guard lock(m_mutex);
     m_connection.reset(connection);
     m_failure = std::move(failure);
-    pending.swap(m_pending);
+    if (m_failure) m_pending.clear();
   }
   if (!connection) return;
-  for (auto& work : pending) work(*connection);
+  // Work handed in while the queue drains joins the queue, so everything keeps its order.
+  for (;;) {
+    std::vector<Work> pending;
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_pending.empty()) {
+        m_ready = true;
+        return;
+      }
+      pending.swap(m_pending);
+    }
+    for (auto& work : pending) work(*connection);
+  }
 }
 
 bool SessionBus::when_open(Work work) {
@@ -39,7 +50,7 @@ bool SessionBus::when_open(Work work) {
   {
     std::lock_guard lock(m_mutex);
     if (m_failure) return false;
-    if (!m_connection) {
+    if (!m_ready) {
       m_pending.push_back(std::move(work));
       return true;
     }

@@ -37,6 +37,7 @@ class SessionBus {
   mutable std::mutex m_mutex;
   ObjectPtr<GDBusConnection> m_connection;
   std::optional<std::string> m_failure;
+  bool m_ready = false;  // open and the queue drained
   std::vector<Work> m_pending;
 };
 

@@ -1,6 +1,7 @@
 #include "status_notifier_item.hpp"
 
 #include "icon_pixmap.hpp"
+#include "utf8_text.hpp"
 
 namespace fw::linux_desktop {
 
@@ -54,9 +55,10 @@ GVariant* no_pixmaps() { return icon_pixmaps(std::nullopt); }
 StatusNotifierItem::StatusNotifierItem(TrayIdentity identity, std::optional<Image> icon,
                                        std::string tooltip, bool menu_on_left_click,
                                        IconHandler on_icon, MenuHandler on_menu)
-    : m_identity(std::move(identity)),
+    : m_identity{valid_utf8(identity.item_id), valid_utf8(identity.title), std::move(identity.bus_name),
+                 std::move(identity.item_path), std::move(identity.menu_path)},
       m_icon(std::move(icon)),
-      m_tooltip(std::move(tooltip)),
+      m_tooltip(valid_utf8(tooltip)),
       m_menu_on_left_click(menu_on_left_click),
       m_on_icon(std::move(on_icon)),
       m_menu(m_identity.menu_path, std::move(on_menu)) {}
@@ -174,6 +176,7 @@ void StatusNotifierItem::emit_properties_changed(const char* name) {
 }
 
 void StatusNotifierItem::set_tooltip(std::string tooltip) {
+  tooltip = valid_utf8(tooltip);
   if (tooltip == m_tooltip) return;
   m_tooltip = std::move(tooltip);
   emit(k_interface, "NewToolTip", nullptr);

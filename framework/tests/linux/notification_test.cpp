@@ -51,12 +51,17 @@ TEST_F(NotificationTest, NotifyCarriesTheAppIdentityAndALiteralBody) {
   // Sent before the bus is open: queued, not lost.
   ASSERT_TRUE(services->show_notification({"", "", "Quorvane · Muat turun", "Disimpan: /tmp/a<b>&c.pdf"}).ok());
   ASSERT_TRUE(services->show_notification({"Other", "x", "Tajuk", ""}).ok());
-  ASSERT_TRUE(run_until([&] { return server->calls.size() == 2; }));
+  // A file name need not be UTF-8; D-Bus strings must be.
+  ASSERT_TRUE(services->show_notification({"", "", "Bad \xff", "x\xfe<"}).ok());
+  ASSERT_TRUE(run_until([&] { return server->calls.size() == 3; }));
   EXPECT_EQ(server->calls[0],
             "('Quorvane', 0, 'com.brellwick.quorvane', 'Quorvane · Muat turun', "
             "'Disimpan: /tmp/a&lt;b&gt;&amp;c.pdf', [], {'desktop-entry': <'com.brellwick.quorvane'>}, -1)");
   EXPECT_EQ(server->calls[1],
             "('Other', 0, 'com.brellwick.quorvane', 'Tajuk', '', [], "
+            "{'desktop-entry': <'com.brellwick.quorvane'>}, -1)");
+  EXPECT_EQ(server->calls[2],
+            "('Quorvane', 0, 'com.brellwick.quorvane', 'Bad \uFFFD', 'x\uFFFD&lt;', [], "
             "{'desktop-entry': <'com.brellwick.quorvane'>}, -1)");
 }
 

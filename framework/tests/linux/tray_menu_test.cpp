@@ -18,7 +18,7 @@ MenuItem item(std::string id, std::string text, MenuItem::Kind kind = MenuItem::
 Menu sample_menu() {
   return Menu{{item("open", "Buka Quorvane"), item("", "", MenuItem::Kind::Separator), item("bm:-7", "My_Link"),
                item("autostart", "Mula bila komputer dibuka", MenuItem::Kind::Check, true, true),
-               item("off", "Off", MenuItem::Kind::Check, false, false)}};
+               item("off", "Off\xff", MenuItem::Kind::Check, false, false)}};
 }
 
 struct Node {
@@ -102,7 +102,7 @@ TEST_F(TrayMenuTest, LayoutShowsItemsAsTheHostReadsThem) {
       {{"label", "'My__Link'"}, {"enabled", "true"}, {"visible", "true"}},
       {{"label", "'Mula bila komputer dibuka'"}, {"enabled", "true"}, {"visible", "true"},
        {"toggle-type", "'checkmark'"}, {"toggle-state", "1"}},
-      {{"label", "'Off'"}, {"enabled", "false"}, {"visible", "true"}, {"toggle-type", "'checkmark'"},
+      {{"label", "'Off\uFFFD'"}, {"enabled", "false"}, {"visible", "true"}, {"toggle-type", "'checkmark'"},
        {"toggle-state", "0"}},
   };
   std::set<std::int32_t> ids;
