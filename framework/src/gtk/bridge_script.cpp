@@ -7,6 +7,16 @@ std::string_view bridge_page_script() {
   if (Object.prototype.hasOwnProperty.call(window, 'invokeCommand')) return;
   const pending = new Map();
   let last = 0;
+  // The bridge world's script may start after this one; calls wait until it says it is there.
+  let ready = false;
+  const unsent = [];
+  const send = (detail) =>
+      window.dispatchEvent(new CustomEvent('__fw_command_call', { detail }));
+  window.addEventListener('__fw_bridge_ready', () => {
+    if (ready) return;
+    ready = true;
+    unsent.splice(0).forEach(send);
+  });
   window.addEventListener('__fw_command_answer', (event) => {
     let answer;
     try { answer = JSON.parse(event.detail); } catch (_) { return; }
@@ -26,11 +36,12 @@ std::string_view bridge_page_script() {
     }
     const id = ++last;
     pending.set(id, { resolve, reject });
-    window.dispatchEvent(new CustomEvent('__fw_command_call', {
-      detail: JSON.stringify({ id, name: String(name), args: text === undefined ? 'null' : text }),
-    }));
+    const detail =
+        JSON.stringify({ id, name: String(name), args: text === undefined ? 'null' : text });
+    if (ready) send(detail); else unsent.push(detail);
   });
   Object.defineProperty(window, 'invokeCommand', { value: invokeCommand, enumerable: false });
+  window.dispatchEvent(new Event('__fw_bridge_hello'));
 })();)JS";
 }
 
@@ -41,6 +52,8 @@ std::string_view bridge_world_script() {
   if (!handler) return;
   const answer = (id, ok, value) => window.dispatchEvent(new CustomEvent(
       '__fw_command_answer', { detail: JSON.stringify({ id, ok, value }) }));
+  const announce = () => window.dispatchEvent(new Event('__fw_bridge_ready'));
+  window.addEventListener('__fw_bridge_hello', announce);
   window.addEventListener('__fw_command_call', (event) => {
     let call;
     try { call = JSON.parse(event.detail); } catch (_) { return; }
@@ -53,6 +66,7 @@ std::string_view bridge_world_script() {
         (error) => answer(call.id, false,
                           error && error.message !== undefined ? error.message : String(error)));
   });
+  announce();
 })();)JS";
 }
 

@@ -56,6 +56,9 @@ struct Fixture {
     server.page("/top", top_page(server.other_origin_url("/frame")));
     server.page("/top-same-origin", top_page(server.url("/frame")));
     server.page("/frame", kFramePage);
+    // A call made while the document is still starting up.
+    server.page("/early", "<!doctype html><script>window.early = invokeCommand('echo', {early: 1})"
+                          ".then((v) => 'resolved ' + JSON.stringify(v));</script>");
   }
 
   AppOptions options() {
@@ -115,6 +118,9 @@ TEST(GtkCommandBridge, RemotePageCallsAreAdmittedOrRefusedByItsUrl) {
               "resolved [\"w\",1,\"w\",3,\"w\",5,\"w\",7,\"w\",9,\"w\",11,\"w\",13,\"w\",15,\"w\",17,"
               "\"w\",19,\"w\",21,\"w\",23,\"w\",25,\"w\",27,\"w\",29,\"w\",31,\"w\",33,\"w\",35,\"w\","
               "37,\"w\",39,\"w\",41,\"w\",43,\"w\",45,\"w\",47,\"w\",49]");
+
+    ASSERT_TRUE(load_and_wait(ref, "page", fixture.server.url("/early")));
+    EXPECT_EQ(run_js(ref, "page", "return await window.early").text, R"("resolved {\"early\":1}")");
 
     // The same view on another origin is refused page by page.
     ASSERT_TRUE(load_and_wait(ref, "page", fixture.server.other_origin_url("/frame")));

@@ -38,6 +38,7 @@ struct Tracked {
 
 GtkApp::GtkApp(AppOptions options) {
   auto builder = fw::new_app_builder();
+  if (options.configure) options.configure(builder);
   if (options.command_handler) fw::set_command_handler(builder, options.command_handler);
   for (auto& listener : options.window_listeners) {
     fw::add_window_event_listener(builder, std::move(listener));

@@ -23,6 +23,7 @@ struct AppOptions {
   std::string identifier = "test.example.gtk";
   fw::CommandHandler command_handler;
   std::vector<fw::WindowEventListener> window_listeners;
+  std::function<void(fw::AppBuilder&)> configure;  // plugins and the like
 };
 
 class GtkApp {

@@ -1,0 +1,71 @@
+#include "fake_notification_server.hpp"
+
+#include <cstring>
+
+#include "gtk_fixture.hpp"
+
+namespace fw_gtk_test {
+namespace {
+
+constexpr const char* kInterface = R"(<node>
+  <interface name="org.freedesktop.Notifications">
+    <method name="Notify">
+      <arg direction="in" type="s"/><arg direction="in" type="u"/><arg direction="in" type="s"/>
+      <arg direction="in" type="s"/><arg direction="in" type="s"/><arg direction="in" type="as"/>
+      <arg direction="in" type="a{sv}"/><arg direction="in" type="i"/>
+      <arg direction="out" type="u"/>
+    </method>
+    <method name="GetCapabilities"><arg direction="out" type="as"/></method>
+    <method name="GetServerInformation">
+      <arg direction="out" type="s"/><arg direction="out" type="s"/>
+      <arg direction="out" type="s"/><arg direction="out" type="s"/>
+    </method>
+  </interface>
+</node>)";
+
+}  // namespace
+
+FakeNotificationServer::FakeNotificationServer() {
+  m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (m_bus == nullptr) return;
+  m_node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
+  static const GDBusInterfaceVTable vtable{&FakeNotificationServer::on_call, nullptr, nullptr, {}};
+  m_object = g_dbus_connection_register_object(m_bus, "/org/freedesktop/Notifications",
+                                               m_node->interfaces[0], &vtable, this, nullptr,
+                                               nullptr);
+  m_name = g_bus_own_name_on_connection(
+      m_bus, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
+      [](GDBusConnection*, const gchar*, gpointer data) {
+        static_cast<FakeNotificationServer*>(data)->owned = true;
+      },
+      nullptr, this, nullptr);
+  wait_until([this] { return owned; }, 5000);
+}
+
+FakeNotificationServer::~FakeNotificationServer() {
+  if (m_name != 0) g_bus_unown_name(m_name);
+  if (m_object != 0) g_dbus_connection_unregister_object(m_bus, m_object);
+  if (m_node != nullptr) g_dbus_node_info_unref(m_node);
+  if (m_bus != nullptr) g_object_unref(m_bus);
+}
+
+void FakeNotificationServer::on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                     const gchar* method, GVariant* parameters,
+                                     GDBusMethodInvocation* invocation, gpointer data) {
+  auto* self = static_cast<FakeNotificationServer*>(data);
+  if (std::strcmp(method, "Notify") == 0) {
+    const char* summary = nullptr;
+    const char* body = nullptr;
+    g_variant_get_child(parameters, 3, "&s", &summary);
+    g_variant_get_child(parameters, 4, "&s", &body);
+    self->shown.emplace_back(summary, body);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 1u));
+  } else if (std::strcmp(method, "GetCapabilities") == 0) {
+    g_dbus_method_invocation_return_value(invocation, g_variant_new_parsed("(['body'],)"));
+  } else {
+    g_dbus_method_invocation_return_value(invocation,
+                                          g_variant_new("(ssss)", "fake", "test", "1", "1.2"));
+  }
+}
+
+}  // namespace fw_gtk_test
