@@ -1,42 +1,22 @@
-// Every case of the public URL parser conformance table.
+// Every case of the public URL parser conformance table. One test walks the whole table, so
+// that CTest runs one process for it; a failing case names its index and input.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "fw/url.hpp"
 #include "wpt_data.hpp"
 
 namespace {
 
-struct ParseCase {
-  std::size_t index;
-  nlohmann::json data;
-};
-
-std::vector<ParseCase> parse_cases() {
-  std::vector<ParseCase> cases;
-  const auto& all = fw::test::wpt_json("urltestdata.json");
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (all[i].is_object()) cases.push_back({i, all[i]});  // strings are section comments
-  }
-  return cases;
-}
-
-class WptUrlParse : public testing::TestWithParam<ParseCase> {};
-
-TEST_P(WptUrlParse, MatchesExpectedRecord) {
-  const auto& data = GetParam().data;
-  const auto input = data.at("input").get<std::string>();
-  SCOPED_TRACE("input: " + input);
-
+void check_case(const nlohmann::json& data) {
   std::optional<fw::Url> base;
   if (!data.at("base").is_null()) {
     base = fw::parse_url(data.at("base").get<std::string>());
     ASSERT_TRUE(base) << "base does not parse";
   }
-  const auto url = fw::parse_url(input, base ? &*base : nullptr);
+  const auto url = fw::parse_url(data.at("input").get<std::string>(), base ? &*base : nullptr);
   // Cases marked relativeTo fail only without a base, which is how they are given here.
   if (data.value("failure", false)) {
     EXPECT_FALSE(url) << "parsed as " << url->href();
@@ -64,9 +44,16 @@ TEST_P(WptUrlParse, MatchesExpectedRecord) {
   EXPECT_EQ(again->href(), url->href());
 }
 
-INSTANTIATE_TEST_SUITE_P(UrlTestData, WptUrlParse, testing::ValuesIn(parse_cases()),
-                         [](const testing::TestParamInfo<ParseCase>& param_info) {
-                           return "case_" + std::to_string(param_info.param.index);
-                         });
+TEST(WptUrlTestData, EveryCaseGivesTheExpectedRecord) {
+  const auto& all = fw::test::wpt_json("urltestdata.json");
+  int cases = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (!all[i].is_object()) continue;  // strings are section comments
+    SCOPED_TRACE("case " + std::to_string(i) + ", input " + all[i].at("input").dump());
+    check_case(all[i]);
+    ++cases;
+  }
+  RecordProperty("cases", cases);
+}
 
 }  // namespace

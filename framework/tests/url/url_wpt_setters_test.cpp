@@ -1,30 +1,14 @@
-// Every case of the public URL setter conformance table.
+// Every case of the public URL setter conformance table, walked by one test per table.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "fw/url.hpp"
 #include "wpt_data.hpp"
 
 namespace {
-
-struct SetterCase {
-  std::string attribute;
-  std::size_t index;
-  nlohmann::json data;
-};
-
-std::vector<SetterCase> setter_cases() {
-  std::vector<SetterCase> cases;
-  for (const auto& [attribute, list] : fw::test::wpt_json("setters_tests.json").items()) {
-    if (attribute == "comment") continue;
-    for (std::size_t i = 0; i < list.size(); ++i) cases.push_back({attribute, i, list[i]});
-  }
-  return cases;
-}
 
 void apply_setter(fw::Url& url, const std::string& attribute, const std::string& value) {
   static const std::map<std::string, std::function<void(fw::Url&, std::string_view)>> setters = {
@@ -54,25 +38,27 @@ std::string get_attribute(const fw::Url& url, const std::string& attribute) {
   return getters.at(attribute)(url);
 }
 
-class WptUrlSetter : public testing::TestWithParam<SetterCase> {};
-
-TEST_P(WptUrlSetter, GivesExpectedComponents) {
-  const auto& param = GetParam();
-  const auto href = param.data.at("href").get<std::string>();
-  const auto value = param.data.at("new_value").get<std::string>();
-  SCOPED_TRACE(param.attribute + " = \"" + value + "\" on " + href);
-
-  auto url = fw::parse_url(href);
+void check_case(const std::string& attribute, const nlohmann::json& data) {
+  auto url = fw::parse_url(data.at("href").get<std::string>());
   ASSERT_TRUE(url) << "start URL does not parse";
-  apply_setter(*url, param.attribute, value);
-  for (const auto& [getter, expected] : param.data.at("expected").items()) {
+  apply_setter(*url, attribute, data.at("new_value").get<std::string>());
+  for (const auto& [getter, expected] : data.at("expected").items()) {
     EXPECT_EQ(get_attribute(*url, getter), expected.get<std::string>()) << "getter " << getter;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(SettersTests, WptUrlSetter, testing::ValuesIn(setter_cases()),
-                         [](const testing::TestParamInfo<SetterCase>& param_info) {
-                           return param_info.param.attribute + "_" + std::to_string(param_info.param.index);
-                         });
+TEST(WptUrlSetters, EveryCaseGivesTheExpectedComponents) {
+  int cases = 0;
+  for (const auto& [attribute, list] : fw::test::wpt_json("setters_tests.json").items()) {
+    if (attribute == "comment") continue;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      SCOPED_TRACE(attribute + " case " + std::to_string(i) + ": " + list[i].at("new_value").dump() + " on " +
+                   list[i].at("href").dump());
+      check_case(attribute, list[i]);
+      ++cases;
+    }
+  }
+  RecordProperty("cases", cases);
+}
 
 }  // namespace

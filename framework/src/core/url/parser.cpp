@@ -125,8 +125,9 @@ class Parser {
   }
 
   // Appends the byte at the pointer, encoded as needed. When it needs no encoding, the bytes after
-  // it that need none either and end nothing are copied with it in one go, and the pointer moves
-  // onto the last of them. '?' and '#' are in every set used here, so a run never swallows them.
+  // it that need none either are copied with it in one go, and the pointer moves onto the last of
+  // them. A run cannot swallow the end of its component: "?" and "#" are in the path set, "#" is in
+  // the query sets, a fragment runs to the end, and slashes stop a path run.
   void append_run(std::string& out, EncodeSet set, bool stop_at_slash) {
     const auto byte_at = [&](std::ptrdiff_t i) { return static_cast<unsigned char>(m_input[static_cast<std::size_t>(i)]); };
     const auto plain = [&](unsigned char b) {
