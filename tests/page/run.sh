@@ -1,0 +1,20 @@
+#!/bin/sh
+# Runs one page-test file under node's test runner. Exit 77 tells CTest the test was skipped:
+# no node, no Chromium, or no npm to fetch playwright-core with.
+set -u
+dir=$(cd "$(dirname "$0")" && pwd)
+chromium=${QV_CHROMIUM:-/usr/bin/chromium}
+if ! command -v node >/dev/null 2>&1 || [ ! -x "$chromium" ]; then
+  echo "skipped: node or $chromium is missing"
+  exit 77
+fi
+if [ ! -d "$dir/node_modules/playwright-core" ]; then
+  if ! command -v npm >/dev/null 2>&1; then
+    echo "skipped: npm is missing and playwright-core is not installed"
+    exit 77
+  fi
+  # Both test files may start at once; one installs, the other waits for it.
+  flock "$dir/package-lock.json" sh -c \
+    '[ -d "$1/node_modules/playwright-core" ] || npm ci --prefix "$1" --no-audit --no-fund' sh "$dir" || exit 1
+fi
+cd "$dir" && exec node --test "$@"
