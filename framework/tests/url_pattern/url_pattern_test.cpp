@@ -59,6 +59,16 @@ TEST(UrlPattern, RefusesMalformedPatterns) {
   }
 }
 
+TEST(UrlPattern, RefusesRegexpsNestedDeeperThanTheEngineTakes) {
+  std::string deep = "https://example.com/(";
+  for (int i = 0; i < 100000; ++i) deep += "(?:";
+  deep += "a";
+  for (int i = 0; i < 100000; ++i) deep += ")";
+  EXPECT_FALSE(UrlPattern::create(deep + ")").ok());
+  EXPECT_FALSE(UrlPattern::create("https://example.com/(" + std::string(100000, '[') + ")").ok());
+  EXPECT_TRUE(UrlPattern::create("https://example.com/((?:(?:(?:a))))").ok());
+}
+
 TEST(UrlPattern, ReadsMalformedUtf8AsReplacementCharacters) {
   const auto pattern = UrlPattern::create(pathname("/a\xFF"));
   ASSERT_TRUE(pattern.ok());

@@ -67,6 +67,18 @@ class Translator {
     fail("invalid regular expression: " + what);
   }
 
+  // Groups and classes nest by recursion; PCRE2 refuses deeper nesting than this anyway.
+  struct Nesting {
+    explicit Nesting(unsigned& depth) : m_depth(depth) {
+      if (++m_depth > k_max_nesting) error("nested too deeply");
+    }
+    ~Nesting() { --m_depth; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+    unsigned& m_depth;
+  };
+  static constexpr unsigned k_max_nesting = 200;
+
   bool at_end() const { return m_pos >= m_src.size(); }
   char32_t peek(std::size_t ahead = 0) const {
     std::size_t pos = m_pos;
@@ -155,6 +167,7 @@ class Translator {
   }
 
   std::string lookaround(std::string_view opener) {
+    const Nesting nesting(m_depth);
     std::string out = std::string(opener) + disjunction();
     if (!eat(U')')) error("unterminated group");
     return out + ")";  // not quantifiable with the Unicode flags
@@ -187,6 +200,7 @@ class Translator {
   }
 
   std::string group() {
+    const Nesting nesting(m_depth);
     std::string out;
     if (eat("?:")) {
       out = "(?:";
@@ -377,6 +391,7 @@ class Translator {
   }
 
   std::string character_class() {
+    const Nesting nesting(m_depth);
     const bool negated = eat(U'^');
     std::vector<ClassItem> items;
     enum class Kind { unset, union_of, intersection, subtraction } kind = Kind::unset;
@@ -523,6 +538,7 @@ class Translator {
   std::size_t m_pos = 0;
   unsigned& m_group_names;
   unsigned m_captures = 0;
+  unsigned m_depth = 0;
   std::map<std::string, std::string> m_names;
 };
 

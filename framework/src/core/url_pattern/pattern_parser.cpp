@@ -1,3 +1,5 @@
+#include <set>
+
 #include "core/url_pattern/code_points.hpp"
 #include "core/url_pattern/escaping.hpp"
 #include "core/url_pattern/parts.hpp"
@@ -164,9 +166,7 @@ class PatternParser {
     } else {
       name = std::to_string(m_next_numeric_name++);
     }
-    for (const auto& part : m_parts) {
-      if (part.name == name) fail("duplicate group name '" + name + "'");
-    }
+    if (!m_names.insert(name).second) fail("duplicate group name '" + name + "'");
     std::string encoded_prefix = m_encode(prefix);
     std::string encoded_suffix = m_encode(suffix);
     m_parts.push_back(Part{type, std::move(regexp_value), modifier, std::move(name),
@@ -178,6 +178,7 @@ class PatternParser {
   const EncodingCallback& m_encode;
   std::string m_segment_wildcard;
   PartList m_parts;
+  std::set<std::string> m_names;
   std::string m_pending_fixed;
   std::size_t m_index = 0;
   unsigned m_next_numeric_name = 0;

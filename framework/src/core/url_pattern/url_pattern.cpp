@@ -102,6 +102,13 @@ struct UrlPatternBuilder {
     return result;
   }
 
+  static bool matches(const UrlPattern::Components& c, const Values& v) {
+    return c.protocol->matches(v.protocol) && c.username->matches(v.username) &&
+           c.password->matches(v.password) && c.hostname->matches(v.hostname) &&
+           c.port->matches(v.port) && c.pathname->matches(v.pathname) &&
+           c.search->matches(v.search) && c.hash->matches(v.hash);
+  }
+
   static std::optional<Values> values_of(std::string_view input,
                                          std::optional<std::string_view> base_text) {
     std::optional<Url> base;
@@ -173,12 +180,17 @@ std::optional<UrlPatternResult> UrlPattern::exec(const UrlPatternInit& input) co
   return UrlPatternBuilder::match(m_components, *values, {init});
 }
 
+// test() skips building the groups that exec() returns.
 bool UrlPattern::test(std::string_view input, std::optional<std::string_view> base) const {
-  return exec(input, base).has_value();
+  const std::optional<std::string> base_text =
+      base ? std::optional(to_valid_utf8(*base)) : std::nullopt;
+  const auto values = UrlPatternBuilder::values_of(to_valid_utf8(input), base_text);
+  return values && UrlPatternBuilder::matches(m_components, *values);
 }
 
 bool UrlPattern::test(const UrlPatternInit& input) const {
-  return exec(input).has_value();
+  const auto values = UrlPatternBuilder::values_of(valid_init(input));
+  return values && UrlPatternBuilder::matches(m_components, *values);
 }
 
 const std::string& UrlPattern::protocol() const {
