@@ -166,12 +166,12 @@ Status HeadlessBackend::view_op(backend::ViewId id, backend::ViewOp op) {
       v->state.focused = false;
       break;
     case backend::ViewOp::Focus:
-      for (const auto other : find_window(v->window)->views) m_views.at(other).state.focused = false;
+      for (const auto other : m_windows.at(v->window).views) m_views.at(other).state.focused = false;
       v->state.focused = true;
       break;
     case backend::ViewOp::Print: ++v->state.print_requests; break;
     case backend::ViewOp::Close:
-      std::erase(find_window(v->window)->views, id);
+      std::erase(m_windows.at(v->window).views, id);
       m_views.erase(id);
       break;
   }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -31,24 +32,25 @@ TEST(SpawnTask, RunsEveryTaskOffTheCallingThread) {
 
 TEST(SpawnTask, TasksRunSideBySide) {
   // Two tasks that each wait for the other finish only if the pool runs them at once.
-  std::atomic<int> arrived{0};
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool both_done = false;
-  auto meet = [&] {
-    arrived.fetch_add(1);
-    while (arrived.load() < 2) std::this_thread::yield();
+  struct Meeting {
+    std::atomic<int> arrived{0};
+    std::mutex mutex;
+    std::condition_variable cv;
+    int left = 0;
   };
-  fw::spawn_task(meet);
-  fw::spawn_task([&] {
-    meet();
-    const std::lock_guard lock(mutex);
-    both_done = true;
-    cv.notify_one();
-  });
-  std::unique_lock lock(mutex);
-  cv.wait(lock, [&] { return both_done; });
-  EXPECT_EQ(arrived.load(), 2);
+  auto meeting = std::make_shared<Meeting>();
+  for (int i = 0; i < 2; ++i) {
+    fw::spawn_task([meeting] {
+      meeting->arrived.fetch_add(1);
+      while (meeting->arrived.load() < 2) std::this_thread::yield();
+      const std::lock_guard lock(meeting->mutex);
+      ++meeting->left;
+      meeting->cv.notify_one();
+    });
+  }
+  std::unique_lock lock(meeting->mutex);
+  meeting->cv.wait(lock, [&] { return meeting->left == 2; });
+  EXPECT_EQ(meeting->arrived.load(), 2);
 }
 
 }  // namespace
