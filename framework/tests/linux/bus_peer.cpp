@@ -118,6 +118,8 @@ void BusPeer::subscribe(const char* interface, const char* member) {
   m_subscriptions.push_back(g_dbus_connection_signal_subscribe(
       m_connection.get(), nullptr, interface, member, nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
       &BusPeer::on_signal, this, nullptr));
+  // The match rule goes out unanswered; a round trip makes sure the bus has it before we go on.
+  call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId", nullptr);
 }
 
 void BusPeer::on_signal(GDBusConnection*, const gchar* sender, const gchar* path, const gchar*,
