@@ -137,6 +137,20 @@ TEST_F(TrayMenuTest, LayoutHonoursDepthFilterAndParent) {
   std::string error;
   layout(424242, -1, {}, &error);
   EXPECT_NE(error, "");
+
+  // Hosts fetch properties in bulk: an empty id list means every item; unknown ids are left out.
+  const char* label_only[] = {"label", nullptr};
+  const auto all = watcher->peer().call(service, "/MenuBar", k_menu, "GetGroupProperties",
+                                        g_variant_new("(@ai^as)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0),
+                                                      label_only));
+  const VariantPtr entries(all ? g_variant_get_child_value(all.get(), 0) : nullptr);
+  ASSERT_TRUE(entries);
+  EXPECT_EQ(g_variant_n_children(entries.get()), 5U);
+  const gint32 some[] = {filtered.children[2].id, 424242};
+  const auto picked = watcher->peer().call(
+      service, "/MenuBar", k_menu, "GetGroupProperties",
+      g_variant_new("(@ai^as)", g_variant_new_fixed_array(G_VARIANT_TYPE_INT32, some, 2, sizeof(gint32)), label_only));
+  EXPECT_EQ(printed(picked.get()), "([(" + std::to_string(some[0]) + ", {'label': <'My__Link'>})],)");
 }
 
 TEST_F(TrayMenuTest, ClicksReachTheMenuCallbackWithTheItemId) {
