@@ -7,7 +7,8 @@
 //  - Make one DesktopServices in Backend::attach, from the AppContext: app_name = product_name,
 //    identifier = app_config.identifier, desktop_id = identifier + ".desktop" (the installed
 //    desktop entry). Pass callbacks that forward to EventSink::tray_icon_event and
-//    EventSink::tray_menu_event. Destroy it before the main loop's context goes away.
+//    EventSink::tray_menu_event. Destroy it before the main loop's context goes away. One per
+//    process: the first tray's objects sit at the fixed paths /StatusNotifierItem and /MenuBar.
 //  - The session bus opens in the background; calls made before it is open are queued and
 //    carried out once it is, so nothing here waits for the bus, a panel or a notification server.
 //  - Forward Backend::create_tray, set_tray_menu, set_tray_tooltip and
