@@ -1,0 +1,62 @@
+// The baseline: one GTK window with one WebKitWebView and nothing else. Ends when the page's
+// title becomes "loaded" (its load event sets it), or, with PERF_HOLD=1, prints "loaded" and
+// stays up for a memory reading.
+//
+// PERF_HW selects the hardware-acceleration policy: always, never or default.
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool holding() {
+  const char* hold = std::getenv("PERF_HOLD");
+  return hold != nullptr && std::strcmp(hold, "1") == 0;
+}
+
+void on_title(WebKitWebView* view, GParamSpec* /*spec*/, gpointer /*data*/) {
+  const char* title = webkit_web_view_get_title(view);
+  if (title == nullptr || std::strcmp(title, "loaded") != 0) return;
+  if (holding()) {
+    std::puts("loaded");
+    std::fflush(stdout);
+  } else {
+    gtk_main_quit();
+  }
+}
+
+void apply_policy(WebKitWebView* view) {
+  const char* hw = std::getenv("PERF_HW");
+  if (hw == nullptr) return;
+  auto* settings = webkit_web_view_get_settings(view);
+  if (std::strcmp(hw, "never") == 0) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  } else if (std::strcmp(hw, "always") == 0) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s URL\n", argv[0]);
+    return 2;
+  }
+  gtk_init(&argc, &argv);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+  GtkWidget* view = webkit_web_view_new();
+  apply_policy(WEBKIT_WEB_VIEW(view));
+  g_signal_connect(view, "notify::title", G_CALLBACK(on_title), nullptr);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  gtk_widget_show_all(window);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+  gtk_main();
+  gtk_widget_destroy(window);
+  return 0;
+}
