@@ -6,7 +6,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev
   nlohmann-json3-dev libbrotli-dev libpng-dev libicu-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick dbus dbus-x11 at-spi2-core
+  xvfb xauth xdotool imagemagick dbus dbus-x11 at-spi2-core desktop-file-utils
   chromium nodejs
 )
 # A Node.js from elsewhere may already bring npm; Debian's npm would conflict with it.
