@@ -86,6 +86,26 @@ TEST(UrlStateOverride, CanonicalizesOneComponentOfADummyUrl) {
   EXPECT_EQ(blank.hash(), "#z");
 }
 
+// Any state may be asked for; those that need a base fail without one instead of crashing.
+TEST(UrlStateOverride, EveryStateCopesWithAnyRecord) {
+  const char* const records[] = {"https://u:p@h:1/a/b?q#f", "file:///C:/x", "sc:opaque", "sc://h/p", "sc:/p"};
+  const char* const inputs[] = {"", "x", "//h:2/p?q#f", "C|/..", "[::1]:8", "@:/\\?#", "http:"};
+  for (int state = 0; state <= static_cast<int>(fw::UrlState::fragment); ++state) {
+    for (const char* record : records) {
+      for (const char* input : inputs) {
+        auto url = fw::parse_url(record);
+        ASSERT_TRUE(url);
+        fw::parse_url_with_state_override(input, *url, static_cast<fw::UrlState>(state));
+        (void)url->href();
+        (void)url->origin();
+      }
+    }
+  }
+  fw::Url blank;
+  EXPECT_FALSE(fw::parse_url_with_state_override("x", blank, fw::UrlState::relative));
+  EXPECT_FALSE(fw::parse_url_with_state_override("/x", blank, fw::UrlState::relative_slash));
+}
+
 TEST(UrlOrigin, BlobTakesTheOriginOfItsPathOnlyForHttp) {
   struct Case {
     const char* input;

@@ -269,6 +269,7 @@ class Parser {
   }
 
   Step relative_state() {
+    if (m_base == nullptr) return Step::failure;  // only reachable so by a caller's state override
     set_scheme(m_base->m_scheme);
     const int ch = c();
     if (ch == '/' || (special() && ch == '\\')) {
@@ -294,6 +295,7 @@ class Parser {
   }
 
   Step relative_slash_state() {
+    if (m_base == nullptr) return Step::failure;  // as in relative_state
     const int ch = c();
     if (special() && (ch == '/' || ch == '\\')) {
       m_state = State::special_authority_ignore_slashes;
