@@ -79,6 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       set_component(*target, selector >> 3, input.substr(split + 1));
       check_round_trip(*target, "setter");
     }
+    // Any state as an override, as the URL pattern matcher uses them: only memory safety counts.
+    auto record = fw::parse_url(input.substr(0, split));
+    if (record) {
+      const auto state = static_cast<fw::UrlState>(selector % (static_cast<unsigned>(fw::UrlState::fragment) + 1));
+      fw::parse_url_with_state_override(input.substr(split + 1), *record, state);
+      (void)record->href();
+      (void)record->origin();
+    }
   }
   return 0;
 }
