@@ -30,7 +30,10 @@ struct Asset {
 std::vector<std::uint8_t> read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream all;
+  all << in.rdbuf();
+  const auto text = all.str();
+  return {text.begin(), text.end()};
 }
 
 std::string key_for(const fs::path& dist, const fs::path& file) {

@@ -16,7 +16,10 @@ namespace {
 std::vector<std::uint8_t> read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream all;
+  all << in.rdbuf();
+  const auto text = all.str();
+  return {text.begin(), text.end()};
 }
 
 void write_array(std::ostream& out, const char* name, const std::vector<std::uint8_t>& bytes) {

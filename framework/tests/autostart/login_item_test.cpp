@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "exec_parser.hpp"
 #include "fw/app.hpp"
@@ -46,7 +47,9 @@ class LoginItem : public ::testing::Test {
 
   static std::string read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
   }
 
   fs::path m_root;

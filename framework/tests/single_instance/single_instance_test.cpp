@@ -31,8 +31,9 @@ class SingleInstance : public ::testing::Test {
   }
 
   // Starts a second copy with these arguments; expects it to hand over and end with 0.
-  void expect_hand_over(std::vector<std::string> argv) {
-    argv.insert(argv.begin(), FW_SINGLE_INSTANCE_PEER);
+  void expect_hand_over(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{FW_SINGLE_INSTANCE_PEER};
+    argv.insert(argv.end(), args.begin(), args.end());
     EXPECT_EQ(testing::run_peer(argv, m_cwd, m_identifier).exit_code, 0);
     const auto call = m_calls.wait_first();
     ASSERT_TRUE(call) << "the running copy never got the hand-over";

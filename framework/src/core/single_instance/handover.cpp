@@ -1,10 +1,12 @@
 #include "core/single_instance/handover.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <nlohmann/json.hpp>
+
+#include "core/single_instance/unique_fd.hpp"
 
 namespace fw::detail {
 
@@ -34,8 +36,16 @@ std::optional<Handover> decode_handover(std::string_view body) {
 
 Handover own_handover() {
   Handover out;
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string all;
+  const UniqueFd fd(::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC));
+  char buffer[4096];
+  for (ssize_t n = 0; fd.valid() && (n = ::read(fd.get(), buffer, sizeof(buffer))) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    all.append(buffer, static_cast<std::size_t>(n));
+  }
   std::size_t start = 0;
   while (start < all.size()) {
     auto end = all.find('\0', start);
