@@ -1,4 +1,6 @@
 // The site script as the app builds it: the same text as the file, with the host in its guard.
+#include "bridge/site_script.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,8 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "bridge/site_script.hpp"
 
 namespace quorvane {
 namespace {
@@ -22,7 +22,9 @@ std::string script_file() {
 
 std::size_t count(std::string_view text, std::string_view part) {
   std::size_t n = 0;
-  for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
+  for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
+    ++n;
+  }
   return n;
 }
 
@@ -52,8 +54,8 @@ TEST(SiteScript, EscapesTheHostForASingleQuotedLiteral) {
       {"a\nb\rc\td", R"('a\x0ab\x0dc\x09d')"},
       {std::string("a\0b", 3), R"('a\x00b')"},
       {"a\x7f", R"('a\x7f')"},
-      {"a\xe2\x80\xa8" "b\xe2\x80\xa9", R"('a\u2028b\u2029')"},
-      {"kedai\xc3\xa9.my", "'kedai\xc3\xa9.my'"},  // other text stays as it is
+      {"a\u2028b\u2029", R"('a\u2028b\u2029')"},
+      {"kedai\u00e9.my", "'kedai\u00e9.my'"},  // other text stays as it is
   };
   for (const auto& c : cases) {
     const auto script = site_init_script(c.host);
