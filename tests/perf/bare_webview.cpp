@@ -2,7 +2,8 @@
 // title becomes "loaded" (its load event sets it), or, with PERF_HOLD=1, prints "loaded" and
 // stays up for a memory reading.
 //
-// PERF_HW selects the hardware-acceleration policy: always, never or default.
+// PERF_HW selects the hardware-acceleration policy: always, never or default; PERF_CACHE=viewer
+// the document-viewer cache model.
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -48,6 +49,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   gtk_init(&argc, &argv);
+  const char* cache = std::getenv("PERF_CACHE");
+  if (cache != nullptr && std::strcmp(cache, "viewer") == 0) {
+    webkit_web_context_set_cache_model(webkit_web_context_get_default(),
+                                       WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  }
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
   GtkWidget* view = webkit_web_view_new();

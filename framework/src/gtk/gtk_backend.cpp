@@ -105,7 +105,7 @@ Status GtkBackend::create_view(backend::WindowId window, const backend::ViewSpec
   auto* parent = native_window(window);
   if (parent == nullptr) return no_window();
   if (m_views.contains(spec.id)) return make_error("a view with this id exists");
-  auto view = std::make_unique<NativeView>(spec, window, m_web->get(), m_sink);
+  auto view = std::make_unique<NativeView>(spec, window, m_web->get(), m_web->settings(), m_sink);
   parent->place(view->widget(), spec.bounds);
   m_views.emplace(spec.id, std::move(view));
   return {};

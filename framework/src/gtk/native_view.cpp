@@ -34,7 +34,8 @@ bool carries_files(GdkDragContext* context) {
 }  // namespace
 
 NativeView::NativeView(const backend::ViewSpec& spec, backend::WindowId window,
-                       WebKitWebContext* context, const SinkHandle& sink)
+                       WebKitWebContext* context, WebKitSettings* settings,
+                       const SinkHandle& sink)
     : m_hooks{spec.id,
               window,
               sink,
@@ -46,8 +47,9 @@ NativeView::NativeView(const backend::ViewSpec& spec, backend::WindowId window,
       m_content(GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new())) {
   add_scripts(spec);
   m_channel = std::make_unique<CommandChannel>(spec.id, m_content.get(), sink);
-  m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                        "user-content-manager", m_content.get(), nullptr));
+  m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings",
+                                        settings, "user-content-manager", m_content.get(),
+                                        nullptr));
   g_object_ref_sink(m_view);
 
   m_policy = Connection(m_view, "decide-policy", &on_decide_policy, &m_hooks);

@@ -16,7 +16,7 @@ namespace fw::gtk {
 class NativeView {
  public:
   NativeView(const backend::ViewSpec& spec, backend::WindowId window, WebKitWebContext* context,
-             const SinkHandle& sink);
+             WebKitSettings* settings, const SinkHandle& sink);
   ~NativeView();
   NativeView(const NativeView&) = delete;
   NativeView& operator=(const NativeView&) = delete;

@@ -32,6 +32,11 @@ WebContext::WebContext(const std::string& identifier, const SinkHandle& sink) {
       webkit_website_data_manager_get_cookie_manager(m_data.get()),
       (data / "cookies.sqlite").c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   register_asset_scheme(m_context.get(), sink);
+  m_settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+  // Composited rendering costs about 90 MB more per app (measured by tests/perf) and buys
+  // nothing for the pages an app like this shows.
+  webkit_settings_set_hardware_acceleration_policy(m_settings.get(),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 }  // namespace fw::gtk

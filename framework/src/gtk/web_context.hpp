@@ -18,10 +18,13 @@ class WebContext {
  public:
   WebContext(const std::string& identifier, const SinkHandle& sink);
   [[nodiscard]] WebKitWebContext* get() const { return m_context.get(); }
+  // One settings object for every view of the app.
+  [[nodiscard]] WebKitSettings* settings() const { return m_settings.get(); }
 
  private:
   GObjectPtr<WebKitWebsiteDataManager> m_data;
   GObjectPtr<WebKitWebContext> m_context;
+  GObjectPtr<WebKitSettings> m_settings;
 };
 
 }  // namespace fw::gtk
