@@ -173,7 +173,8 @@ TEST(GtkCommandBridge, PageCannotReachTheBridgeOrSpoofItsLocation) {
         dispatchEvent(new CustomEvent('__fw_command_call', {detail: JSON.stringify(
           {id: 999, name: 'echo', args: '{}', url: ')" + fixture.server.url("/frame") + R"('})}));
       });)");
-    EXPECT_EQ(forged.text, R"({"id":999,"ok":false,"value":"Command echo not allowed by ACL"})");
+    EXPECT_EQ(fw::Json::parse(forged.text, nullptr, false),
+              fw::Json::parse(R"({"id":999,"ok":false,"value":"Command echo not allowed by ACL"})"));
   });
 }
 
