@@ -307,6 +307,7 @@ describe('notification poll', () => {
       { ok: true, items: [{ title: 'b' }], last: 0, unread: 1 },
       { ok: true, items: [], last: 7, unread: 1 },
       { ok: true, items: [{ title: 'c' }], last: 4, unread: 1 },
+      { ok: true, items: [], unread: 0 },
     ];
     service.notificationsFeed = () => ({ status: 200, body: answers.shift() });
     await open();
@@ -318,7 +319,9 @@ describe('notification poll', () => {
     await poll(60000);
     assert.deepEqual(await notified(), [{ title: 'c', body: '' }]);
     assert.equal(await stored(), '7');
-    assert.deepEqual(polls().map((u) => u.split('=')[1]), ['0', '0', '0', '7']);
+    await poll(60000); // an answer without last keeps the number
+    assert.equal(await stored(), '7');
+    assert.deepEqual(polls().map((u) => u.split('=')[1]), ['0', '0', '0', '7', '7']);
   });
 
   test('polls on from memory when storage fails', async () => {
