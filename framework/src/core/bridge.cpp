@@ -28,7 +28,7 @@ bool route(AppCore& core, const CommandCall& call) {
 
 }  // namespace
 
-void dispatch_page_call(AppCore& core, backend::PageCall call, backend::PageReply reply) {
+void dispatch_page_call(AppCore& core, const backend::PageCall& call, backend::PageReply reply) {
   const auto* view = core.registry.view(call.view);
   if (view == nullptr) {
     reply(make_error("Command " + call.name + " came from a view that no longer exists"));

@@ -113,7 +113,7 @@ Result<std::uint32_t> command_u32_arg(const CommandCall& call, std::string_view 
       value->get<std::int64_t>() <= max) {
     return static_cast<std::uint32_t>(value->get<std::int64_t>());
   }
-  const auto kind = value->is_number_integer() ? "invalid value: " : "invalid type: ";
+  const auto* const kind = value->is_number_integer() ? "invalid value: " : "invalid type: ";
   return make_error(invalid_args_error(command, key, kind + describe(*value) + ", expected u32"));
 }
 

@@ -72,7 +72,7 @@ bool CoreSink::download(backend::ViewId view, DownloadEvent& event) {
 }
 
 void CoreSink::page_call(backend::PageCall call, backend::PageReply reply) {
-  dispatch_page_call(m_core, std::move(call), std::move(reply));
+  dispatch_page_call(m_core, call, std::move(reply));
 }
 
 void CoreSink::tray_icon_event(const TrayIconEvent& event) {

@@ -31,6 +31,6 @@ class CoreSink final : public backend::EventSink {
 };
 
 // The command bridge: parse, admit, route, and answer exactly once.
-void dispatch_page_call(AppCore& core, backend::PageCall call, backend::PageReply reply);
+void dispatch_page_call(AppCore& core, const backend::PageCall& call, backend::PageReply reply);
 
 }  // namespace fw::detail

@@ -154,3 +154,34 @@ TEST(RunAppDeathTest, TheProcessEndsWithTheExitCode) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Tracked {
+  explicit Tracked(bool& freed_flag) : freed(freed_flag) {}
+  ~Tracked() { freed = true; }
+  Tracked(const Tracked&) = delete;
+  Tracked& operator=(const Tracked&) = delete;
+  Tracked(Tracked&&) = delete;
+  Tracked& operator=(Tracked&&) = delete;
+  bool& freed;
+};
+
+TEST(Teardown, HooksHoldingTheAppDoNotKeepItAlive) {
+  bool freed = false;
+  {
+    fw_test::TestApp t([&freed](fw::AppBuilder& b) { fw::register_state<Tracked>(b, freed); });
+    const auto app = t.app();
+    auto w = fw::build_window(app, fw_test::window_spec("main"));
+    auto builder = fw::new_view_builder("site", fw::ViewContent::built_in("i.html"));
+    fw::set_navigation_hook(builder, [app](const fw::Url&) { return app.valid(); });
+    fw::set_title_hook(builder, [app](const fw::View&, const std::string&) { (void)app; });
+    ASSERT_TRUE(fw::add_child_view(*w, builder, {}, {}).ok());
+    auto tray = fw::new_tray_builder("main");
+    tray.menu_hook = [app](const fw::AppRef&, const fw::MenuEvent&) { (void)app; };
+    ASSERT_TRUE(fw::build_tray(app, tray).ok());
+  }
+  EXPECT_TRUE(freed);
+}
+
+}  // namespace
