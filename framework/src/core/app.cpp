@@ -132,7 +132,16 @@ void run_app(App&& app, RunEventCallback callback) {
   std::exit(code);
 }
 
-void exit_app(const AppRef& app, int code) { detail::stop_loop(app, code); }
+void exit_app(const AppRef& app, int code) {
+  auto& core = app.core();
+  auto* sink = core.sink.get();
+  // Raised like the platform's own request, so the run callback sees ExitRequested then Exit.
+  if (core.is_main_thread()) {
+    sink->exit_requested(code);
+    return;
+  }
+  (void)core.backend().post([sink, code] { sink->exit_requested(code); });
+}
 
 const AppContext& app_context(const AppRef& app) { return app.core().context; }
 

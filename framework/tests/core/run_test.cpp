@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "core/app_core.hpp"
+#include "core/sink.hpp"
 #include "fw/plugins.hpp"
 #include "fw/window.hpp"
 #include "test_app.hpp"
@@ -67,9 +69,11 @@ TEST(Run, ExitAppEndsTheLoopWithItsCode) {
   runner.stop();
   EXPECT_EQ(runner.platform().exit_code(), 3);
   const auto seen = events.snapshot();
-  ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen.back().kind, Kind::Exit);
-  EXPECT_EQ(seen.back().exit_code, 3);
+  ASSERT_EQ(seen.size(), 3U);
+  EXPECT_EQ(seen[1].kind, Kind::ExitRequested);
+  EXPECT_EQ(seen[1].exit_code, 3);
+  EXPECT_EQ(seen[2].kind, Kind::Exit);
+  EXPECT_EQ(seen[2].exit_code, 3);
 }
 
 TEST(Run, AFailedSetupIsReportedToTheRunner) {
@@ -84,6 +88,23 @@ TEST(Run, AFailedSetupIsReportedToTheRunner) {
   EXPECT_EQ(started.error().message, "boom");
   runner.stop();
   for (const auto& e : events.snapshot()) EXPECT_NE(e.kind, Kind::Ready);
+}
+
+TEST(Run, AnExitRequestFromThePlatformIsNeverRefused) {
+  Events events;
+  auto app = fw::build_app(fw::new_app_builder(), fw::AppContext{});
+  ASSERT_TRUE(app.ok());
+  fw::headless::Runner runner(std::move(*app));
+  ASSERT_TRUE(runner.start(events.callback()).ok());
+  auto& core = runner.app().core();
+  ASSERT_TRUE(core.backend().post([&core] { core.sink->exit_requested(4); }));
+  runner.stop();
+  const auto seen = events.snapshot();
+  ASSERT_EQ(seen.size(), 3U);
+  EXPECT_EQ(seen[1].kind, Kind::ExitRequested);
+  EXPECT_EQ(seen[1].exit_code, 4);
+  EXPECT_EQ(seen[2].kind, Kind::Exit);
+  EXPECT_EQ(seen[2].exit_code, 4);
 }
 
 class FailingPlugin final : public fw::Plugin {
