@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app_fixture.hpp"
+#include "bridge/site_script.hpp"
 #include "shell/setup.hpp"
 
 namespace quorvane {
@@ -63,6 +64,10 @@ TEST_F(AppTest, SetupMakesTheWindowViewsAndTray) {
   EXPECT_EQ(site.bounds, (fw::LogicalRect{0, 0, 1280, 820}));
   EXPECT_FALSE(site.drop_handler);
   EXPECT_FALSE(site.has_new_window_hook || site.has_title_hook);
+  EXPECT_TRUE(site.has_navigation_hook && site.has_download_hook);
+  ASSERT_FALSE(site.init_scripts.empty());
+  EXPECT_EQ(site.init_scripts.back().source, site_init_script("quorva.example"));
+  EXPECT_TRUE(site.init_scripts.back().top_frame_only);
 
   const auto tray = platform().tray("main");
   ASSERT_TRUE(tray.has_value());

@@ -6,6 +6,7 @@
 
 #include "bridge/downloads.hpp"
 #include "bridge/site_policy.hpp"
+#include "bridge/site_script.hpp"
 #include "config/settings.hpp"
 #include "fw/context.hpp"
 #include "fw/semver.hpp"
@@ -90,6 +91,7 @@ fw::Status setup_app_with_args(const fw::AppRef& app, const std::vector<std::str
   const auto site_url = fw::parse_url(address);
   if (!site_url) return fw::make_error("invalid site address: " + address);
   auto site = fw::new_view_builder(kSiteView, fw::ViewContent::external(*site_url));
+  fw::add_init_script(site, site_init_script(kServiceHost), true);
   // Files dropped on the site view go to the page, which takes uploads that way.
   fw::disable_drop_handler(site);
   fw::set_navigation_hook(site, [app](const fw::Url& url) { return site_navigation_handler(app, url); });
