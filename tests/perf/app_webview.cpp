@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "fw/app.hpp"
+#include "fw/command.hpp"
 #include "fw/context.hpp"
+#include "fw/remote_pattern.hpp"
 #include "fw/window.hpp"
 
 int main(int argc, char** argv) {
@@ -22,7 +24,17 @@ int main(int argc, char** argv) {
   fw::AppContext context;
   context.app_config.product_name = "PerfApp";
   context.app_config.identifier = "perf.example.app";
+  // The round-trip page's command, granted to the page it is served from.
+  auto pattern = fw::acl::parse_remote_capability_url_pattern(url->origin() + "/*");
+  if (!pattern) return 2;
+  context.command_grants.allowed["ping"].push_back(
+      fw::acl::Grant{std::move(pattern).value(), {"page"}, {}});
   auto builder = fw::new_app_builder();
+  fw::set_command_handler(builder, [](const fw::CommandCall& call) {
+    if (call.name() != "ping") return false;
+    call.answer(fw::Answer(fw::Json(nullptr)));
+    return true;
+  });
   fw::set_setup_hook(builder, [&](const fw::AppRef& app) -> fw::Status {
     fw::WindowBuilder spec;
     spec.label = "main";
@@ -32,6 +44,11 @@ int main(int argc, char** argv) {
     if (!window) return window.error();
     auto view = fw::new_view_builder("page", fw::ViewContent::external(*url));
     fw::set_title_hook(view, [app, holding](const fw::View&, const std::string& title) {
+      if (title.starts_with("rt ")) {
+        std::puts(title.c_str());
+        fw::exit_app(app, 0);
+        return;
+      }
       if (title != "loaded") return;
       if (holding) {
         std::puts("loaded");

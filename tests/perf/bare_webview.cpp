@@ -17,8 +17,22 @@ bool holding() {
   return hold != nullptr && std::strcmp(hold, "1") == 0;
 }
 
+// The round-trip page's calls: answered at once with null, as a bare reply.
+gboolean on_ping(WebKitUserContentManager* /*manager*/, JSCValue* value,
+                 WebKitScriptMessageReply* reply, gpointer /*data*/) {
+  JSCValue* answer = jsc_value_new_null(jsc_value_get_context(value));
+  webkit_script_message_reply_return_value(reply, answer);
+  g_object_unref(answer);
+  return TRUE;
+}
+
 void on_title(WebKitWebView* view, GParamSpec* /*spec*/, gpointer /*data*/) {
   const char* title = webkit_web_view_get_title(view);
+  if (title != nullptr && std::strncmp(title, "rt ", 3) == 0) {
+    std::puts(title);
+    gtk_main_quit();
+    return;
+  }
   if (title == nullptr || std::strcmp(title, "loaded") != 0) return;
   if (holding()) {
     std::puts("loaded");
@@ -58,6 +72,10 @@ int main(int argc, char** argv) {
   gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
   GtkWidget* view = webkit_web_view_new();
   apply_policy(WEBKIT_WEB_VIEW(view));
+  auto* content = webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view));
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "ping", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::ping", G_CALLBACK(on_ping),
+                   nullptr);
   g_signal_connect(view, "notify::title", G_CALLBACK(on_title), nullptr);
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show_all(window);

@@ -39,6 +39,21 @@ cat > "$work/site/index.html" <<'HTML'
 </script></body></html>
 HTML
 : > "$work/site/loaded"
+# Sequential calls from the page: the framework's command bridge (access check included), or a
+# bare script message handler with reply in the baseline.
+cat > "$work/site/rt.html" <<'HTML'
+<!doctype html><title>rt</title><script>
+addEventListener('load', async () => {
+  const call = typeof window.invokeCommand === 'function'
+      ? () => window.invokeCommand('ping', {})
+      : () => window.webkit.messageHandlers.ping.postMessage({});
+  for (let i = 0; i < 50; i++) await call();
+  const n = 1000, t0 = performance.now();
+  for (let i = 0; i < n; i++) await call();
+  document.title = 'rt ' + ((performance.now() - t0) * 1000 / n).toFixed(1) + ' us';
+});
+</script>
+HTML
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" 2> "$work/http.log" &
 url="http://127.0.0.1:$port/index.html"
@@ -84,6 +99,12 @@ measure_hold() {
   wait "$pid" 2>/dev/null || true
   sleep 1
 }
+
+echo "== page-to-native round trip (mean of 1000 sequential calls)" | tee "$out/roundtrip.txt"
+for round in 1 2 3; do
+  echo "bare script message handler #$round: $("$bare" "http://127.0.0.1:$port/rt.html")" | tee -a "$out/roundtrip.txt"
+  echo "framework command #$round: $("$app" "http://127.0.0.1:$port/rt.html")" | tee -a "$out/roundtrip.txt"
+done
 
 echo "== memory after the load event (summed Pss of the process tree)"
 : > "$out/memory.txt"
