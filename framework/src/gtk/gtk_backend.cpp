@@ -19,12 +19,31 @@ Error not_available() { return make_error("not available"); }
 GtkBackend::~GtkBackend() {
   *m_sink = nullptr;
   m_downloads.disconnect();
-  m_views.clear();
-  m_windows.clear();
-  m_web.reset();
+  // The last reference to an app may go on a worker; widgets are only ever freed on the main
+  // thread, so hand them over.
+  struct Natives {
+    std::optional<WebContext> web;
+    std::map<backend::WindowId, std::unique_ptr<NativeWindow>> windows;
+    std::map<backend::ViewId, std::unique_ptr<NativeView>> views;
 #ifdef FW_GTK_HAS_DESKTOP_SERVICES
-  m_desktop.reset();
+    std::unique_ptr<linux_desktop::DesktopServices> desktop;
 #endif
+  };
+  auto natives = std::make_unique<Natives>();
+  natives->web = std::move(m_web);
+  natives->windows = std::move(m_windows);
+  natives->views = std::move(m_views);
+#ifdef FW_GTK_HAS_DESKTOP_SERVICES
+  natives->desktop = std::move(m_desktop);
+#endif
+  if (is_main_thread()) {
+    natives->views.clear();
+    natives->windows.clear();
+    return;
+  }
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, natives.release(),
+      [](gpointer data) { delete static_cast<Natives*>(data); });
 }
 
 Status GtkBackend::attach(backend::EventSink& sink, const AppContext& context) {
