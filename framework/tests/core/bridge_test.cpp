@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -47,6 +48,16 @@ class Bridge : public ::testing::Test {
                   return true;
                 }
                 if (call.name() == "drop") return true;
+                if (call.name() == "later") {
+                  // Answered or dropped from a worker, with a racing second answer.
+                  fw::spawn_task([call] {
+                    const int n = call.args().value("n", 0);
+                    if (n % 3 == 0) return;
+                    fw::spawn_task([call, n] { call.answer(Json(-n)); });
+                    call.answer(Json(n));
+                  });
+                  return true;
+                }
                 if (call.name() == "decline") return false;
                 call.answer(Json(call.name() + "@" + call.view_label() + "/" + call.window_label()));
                 return true;
@@ -55,6 +66,7 @@ class Bridge : public ::testing::Test {
             fw_test::context_with(fw_test::grants({{"hello", "rail", true},
                                                    {"keep", "rail", true},
                                                    {"drop", "rail", true},
+                                                   {"later", "rail", true},
                                                    {"decline", "rail", true},
                                                    {"missing", "rail", true},
                                                    {"echo/say", "rail", true},
@@ -108,6 +120,25 @@ TEST_F(Bridge, RefusedCallsNeverReachAHandler) {
   EXPECT_TRUE(recorder.seen.empty());
 }
 
+TEST_F(Bridge, RemoteGrantsFollowThePageAddressOfEachCall) {
+  const std::vector<std::pair<std::string, bool>> pages{
+      {"https://example.test/app?x=1", true},
+      {"https://example.test/", true},
+      {"http://example.test/app", false},
+      {"https://evil.test/app", false},
+      {"https://sub.example.test/app", false},
+      {"https://example.test:8443/app", false},
+  };
+  for (const auto& [url, admitted] : pages) {
+    const auto answer = call("site", "remote_only", Json::object(), url);
+    if (admitted) {
+      EXPECT_TRUE(answer.ok()) << url;
+    } else {
+      EXPECT_EQ(error_of(answer), "Command remote_only not allowed by ACL") << url;
+    }
+  }
+}
+
 TEST_F(Bridge, UnhandledNamesAreRejectedAsNotFound) {
   EXPECT_EQ(error_of(call("rail", "decline")), "Command decline not found");
   EXPECT_EQ(error_of(call("rail", "echo/other")), "Command echo/other not found");
@@ -159,6 +190,22 @@ TEST_F(Bridge, ConcurrentAnswersSettleTheCallOnce) {
   const auto answer = future.get();
   ASSERT_TRUE(answer.ok());
   EXPECT_TRUE(answer->is_number_integer());
+}
+
+TEST_F(Bridge, ManyCallsAnsweredOrDroppedOnWorkersSettleOnceEach) {
+  std::vector<std::future<fw::Answer>> futures;
+  for (int n = 0; n < 200; ++n) {
+    futures.push_back(t.platform().call("rail", "later", Json{{"n", n}}));
+  }
+  for (int n = 0; n < 200; ++n) {
+    const auto answer = futures[static_cast<std::size_t>(n)].get();
+    if (n % 3 == 0) {
+      EXPECT_EQ(error_of(answer), "Command later was dropped without an answer");
+    } else {
+      ASSERT_TRUE(answer.ok());
+      EXPECT_EQ(std::abs(answer->get<int>()), n);
+    }
+  }
 }
 
 TEST_F(Bridge, AnswersFromTasksArriveAfterTheHandlerReturned) {

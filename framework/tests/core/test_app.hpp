@@ -11,6 +11,7 @@
 #include "fw/app.hpp"
 #include "fw/context.hpp"
 #include "fw/headless.hpp"
+#include "fw/remote_pattern.hpp"
 
 namespace fw_test {
 
@@ -38,13 +39,14 @@ inline fw::WindowBuilder window_spec(std::string label, double width = 800, doub
   return builder;
 }
 
-// One grant per (command key, view label, local) entry; remote grants carry no pattern.
+// One grant per (command key, view label, local) entry; remote grants admit
+// https://example.test/ pages.
 inline fw::acl::CommandGrants grants(
     const std::vector<std::tuple<std::string, std::string, bool>>& entries) {
   fw::acl::CommandGrants out;
   for (const auto& [key, view, local] : entries) {
     fw::acl::Grant grant;
-    if (!local) grant.remote = fw::acl::RemotePattern{nullptr, "https://example.test/*"};
+    if (!local) grant.remote = *fw::acl::parse_remote_capability_url_pattern("https://example.test/*");
     grant.view_globs = {view};
     out.allowed[key].push_back(grant);
   }
