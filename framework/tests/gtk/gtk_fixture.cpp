@@ -47,6 +47,7 @@ GtkApp::GtkApp(AppOptions options) {
   context.app_config.product_name = "GtkTest";
   context.app_config.identifier = options.identifier;
   context.embedded_assets = options.assets;
+  context.default_window_icon = options.window_icon;
   context.command_grants = std::move(options.grants);
   auto built = fw::build_app(std::move(builder), std::move(context));
   if (!built) throw std::runtime_error(built.error().message);

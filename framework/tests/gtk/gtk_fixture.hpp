@@ -24,6 +24,7 @@ struct AppOptions {
   fw::CommandHandler command_handler;
   std::vector<fw::WindowEventListener> window_listeners;
   std::function<void(fw::AppBuilder&)> configure;  // plugins and the like
+  fw::RawImage window_icon;
 };
 
 class GtkApp {

@@ -1,7 +1,9 @@
 // Windows and their child views: sizes in physical pixels, layout after a resize, close requests.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "fw/window.hpp"
 #include "gtk_fixture.hpp"
@@ -120,6 +122,25 @@ TEST(GtkWindow, HiddenWindowReportsItsDefaultSizeAndMinimum) {
     gtk_window_get_size(native, &width, &height);
     EXPECT_EQ(width, 480);
     EXPECT_EQ(height, 360);
+  });
+}
+
+TEST(GtkWindow, DefaultIconComesFromTheContextsRawImage) {
+  // 2 x 1 pixels: opaque red, half-transparent blue.
+  static const std::vector<std::uint8_t> pixels{255, 0, 0, 255, 0, 0, 255, 128};
+  AppOptions options;
+  options.window_icon = fw::RawImage{2, 1, pixels};
+  GtkApp app(std::move(options));
+  app.run([&](const fw::AppRef&) {
+    GList* icons = gtk_window_get_default_icon_list();
+    ASSERT_EQ(g_list_length(icons), 1u);
+    auto* icon = static_cast<GdkPixbuf*>(icons->data);
+    EXPECT_EQ(gdk_pixbuf_get_width(icon), 2);
+    EXPECT_EQ(gdk_pixbuf_get_height(icon), 1);
+    EXPECT_TRUE(gdk_pixbuf_get_has_alpha(icon));
+    const guint8* data = gdk_pixbuf_read_pixels(icon);
+    EXPECT_EQ(std::vector<std::uint8_t>(data, data + 8), pixels);
+    g_list_free(icons);
   });
 }
 
