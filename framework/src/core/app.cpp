@@ -126,9 +126,11 @@ int run_loop(App& app, RunEventCallback callback,
 }  // namespace detail
 
 void run_app(App&& app, RunEventCallback callback) {
-  App owned(std::move(app));
-  const int code = detail::run_loop(owned, std::move(callback), nullptr);
-  { App ending(std::move(owned)); }
+  int code = 0;
+  {
+    App owned(std::move(app));
+    code = detail::run_loop(owned, std::move(callback), nullptr);
+  }  // windows, hooks and plugins go before the process ends
   std::exit(code);
 }
 
