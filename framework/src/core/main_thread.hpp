@@ -21,8 +21,9 @@ auto call_on_main(AppCore& core, F fn) -> std::optional<std::invoke_result_t<F&>
   if (core.is_main_thread()) return fn();
   auto promise = std::make_shared<std::promise<R>>();
   auto future = promise->get_future();
+  // The task must own the only reference, so a task dropped unrun breaks the promise.
   const bool posted = core.backend().post(
-      [promise, fn = std::move(fn)]() mutable { promise->set_value(fn()); });
+      [promise = std::move(promise), fn = std::move(fn)]() mutable { promise->set_value(fn()); });
   if (!posted) return std::nullopt;
   try {
     return future.get();

@@ -100,7 +100,8 @@ class HeadlessBackend final : public backend::Backend, public Platform {
     if (m_loop.is_loop_thread()) return fn();
     auto promise = std::make_shared<std::promise<R>>();
     auto future = promise->get_future();
-    if (m_loop.post([promise, fn]() mutable { promise->set_value(fn()); })) {
+    // The task owns the only reference, so a task dropped unrun breaks the promise.
+    if (m_loop.post([promise = std::move(promise), fn]() mutable { promise->set_value(fn()); })) {
       try {
         return future.get();
       } catch (const std::future_error&) {
