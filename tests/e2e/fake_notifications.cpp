@@ -1,0 +1,126 @@
+// Stands in for the desktop's notification server on the session bus: owns
+// org.freedesktop.Notifications, answers Notify with a fresh id and appends one line per
+// notification, "app<TAB>summary<TAB>body", to the log. Writes "ready" once the name is owned.
+//
+//   fake_notifications LOG
+#include <gio/gio.h>
+#include <glib-unix.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* k_introspection = R"(<node>
+  <interface name="org.freedesktop.Notifications">
+    <method name="Notify">
+      <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/>
+    </method>
+    <method name="CloseNotification"><arg type="u" direction="in"/></method>
+    <method name="GetCapabilities"><arg type="as" direction="out"/></method>
+    <method name="GetServerInformation">
+      <arg type="s" direction="out"/><arg type="s" direction="out"/>
+      <arg type="s" direction="out"/><arg type="s" direction="out"/>
+    </method>
+  </interface>
+</node>)";
+
+struct NodeInfoUnref {
+  void operator()(GDBusNodeInfo* info) const { g_dbus_node_info_unref(info); }
+};
+struct LoopUnref {
+  void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
+};
+
+struct Server {
+  std::string log_path;
+  std::unique_ptr<GDBusNodeInfo, NodeInfoUnref> node;
+  std::unique_ptr<GMainLoop, LoopUnref> loop;
+  guint32 next_id = 0;
+  int status = 0;
+};
+
+void append_line(const Server& server, const std::string& line) {
+  std::ofstream log(server.log_path, std::ios::app);
+  log << line << '\n';
+}
+
+void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+               GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+  auto& server = *static_cast<Server*>(data);
+  const std::string name = method;
+  if (name == "Notify") {
+    const gchar* app = nullptr;
+    const gchar* summary = nullptr;
+    const gchar* body = nullptr;
+    g_variant_get_child(parameters, 0, "&s", &app);
+    g_variant_get_child(parameters, 3, "&s", &summary);
+    g_variant_get_child(parameters, 4, "&s", &body);
+    append_line(server, std::string(app) + '\t' + summary + '\t' + body);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", ++server.next_id));
+  } else if (name == "GetCapabilities") {
+    const gchar* caps[] = {"body", nullptr};
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
+  } else if (name == "GetServerInformation") {
+    g_dbus_method_invocation_return_value(invocation,
+                                          g_variant_new("(ssss)", "fake", "quorvane-e2e", "1", "1.2"));
+  } else {
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+  }
+}
+
+const GDBusInterfaceVTable k_vtable = {on_method, nullptr, nullptr, {}};
+
+void on_bus(GDBusConnection* connection, const gchar*, gpointer data) {
+  auto& server = *static_cast<Server*>(data);
+  GError* error = nullptr;
+  if (g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications",
+                                        server.node->interfaces[0], &k_vtable, &server, nullptr,
+                                        &error) == 0) {
+    std::fprintf(stderr, "register: %s\n", error->message);
+    g_error_free(error);
+    server.status = 1;
+    g_main_loop_quit(server.loop.get());
+  }
+}
+
+void on_name(GDBusConnection*, const gchar*, gpointer data) {
+  append_line(*static_cast<Server*>(data), "ready");
+}
+
+void on_name_lost(GDBusConnection*, const gchar*, gpointer data) {
+  auto& server = *static_cast<Server*>(data);
+  std::fprintf(stderr, "org.freedesktop.Notifications is taken or the bus is gone\n");
+  server.status = 1;
+  g_main_loop_quit(server.loop.get());
+}
+
+gboolean on_term(gpointer data) {
+  g_main_loop_quit(static_cast<Server*>(data)->loop.get());
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fake_notifications LOG\n");
+    return 2;
+  }
+  Server server;
+  server.log_path = argv[1];
+  server.node.reset(g_dbus_node_info_new_for_xml(k_introspection, nullptr));
+  server.loop.reset(g_main_loop_new(nullptr, FALSE));
+  g_unix_signal_add(SIGTERM, on_term, &server);
+  g_unix_signal_add(SIGINT, on_term, &server);
+  const guint owner = g_bus_own_name(G_BUS_TYPE_SESSION, "org.freedesktop.Notifications",
+                                     G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, on_bus, on_name, on_name_lost,
+                                     &server, nullptr);
+  g_main_loop_run(server.loop.get());
+  g_bus_unown_name(owner);
+  return server.status;
+}
