@@ -45,6 +45,7 @@ cleanup() {
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
 
 # TERM to the whole process group (the app and its WebKit processes), KILL after 5 s.
 stop_group() {
@@ -200,11 +201,15 @@ colours 1 1 66 700 | grep -q '#ECFDF5' && pass "site view starts at x 64" \
   || fail "at x 66 the colour is $(colours 1 1 66 700)"
 column=$(colours 1 500 21 0)
 for c in 0EA5E9 F97316 22C55E E11D48; do
-  grep -q "#$c" <<< "$column" && pass "link button #$c in the strip" || fail "no link button #$c in the strip"
+  grep -q "#$c" <<< "$column" && pass "link button #$c in the strip" \
+    || fail "no link button #$c in the strip ($(grep -c favicon "$requests") favicon requests)"
 done
 colours 64 40 0 0 | grep -q '#EF4444' && pass "unread badge on the site button" \
   || fail "no red unread badge on the strip's site button"
 pgrep -g "$app_pgid" -x quorvane >/dev/null && pass "app still running" || fail "app died: $(tail -n 5 "$run/app-first.err")"
+# WebKit writes local storage a little later; the second run needs the number on disk.
+stored() { grep -aqs quorva-desktop-last "$run"/data/*/localstorage/*quorva.example*; }
+wait_for 10 stored || fail "the last number seen never reached local storage on disk"
 stop_group "$app_pgid"
 pgrep -g "$app_pgid" >/dev/null && fail "processes left: $(pgrep -g "$app_pgid" -a)" || pass "app and WebKit processes gone"
 app_pgid=""
