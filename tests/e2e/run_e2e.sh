@@ -1,7 +1,8 @@
 #!/bin/bash
 # The real quorvane binary against a fake web service over HTTPS, on a private X server and D-Bus.
-# Needs root: it runs itself in a private mount namespace, where a generated /etc/hosts sends quorva.example to 127.0.0.1 and a CA bundle
-# with a test CA made here replaces the system one, so WebKit trusts the fake service as it stands.
+# Needs root: it runs itself in a private mount namespace, where a generated /etc/hosts sends
+# quorva.example to 127.0.0.1 and a CA bundle with a test CA made here replaces the system one,
+# so WebKit trusts the fake service with the app's TLS checks as they are.
 # Exits 77 (skipped) without root, unshare, openssl, node, Xvfb or the D-Bus tools.
 #
 # By hand, as root, from the top of the tree:
@@ -197,8 +198,8 @@ colours 1 1 2 700 | grep -q '#1F2937' && pass "strip background #1f2937 at the w
   || fail "left edge is $(colours 1 1 2 700)"
 colours 1 1 700 700 | grep -q '#ECFDF5' && pass "site page background right of the strip" \
   || fail "site area is $(colours 1 1 700 700)"
-colours 1 1 66 700 | grep -q '#ECFDF5' && pass "site view starts at x 64" \
-  || fail "at x 66 the colour is $(colours 1 1 66 700)"
+[[ $(colours 1 1 62 700) == '#1F2937' && $(colours 1 1 66 700) == '#ECFDF5' ]] \
+  && pass "the strip is 64 pixels wide" || fail "strip edge: $(colours 6 1 61 700 | tr '\n' ' ')"
 column=$(colours 1 500 21 0)
 for c in 0EA5E9 F97316 22C55E E11D48; do
   grep -q "#$c" <<< "$column" && pass "link button #$c in the strip" \
