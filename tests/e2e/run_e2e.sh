@@ -139,8 +139,9 @@ start_app() {
 
 logged() { grep -qF "quorva.example $1" "$requests"; }
 all_fetched() { logged "/app?" && logged /links/feed && logged "/notifications/feed?after=$1"; }
-launcher_count() {  # the count of the newest LauncherEntry Update that shows one, or nothing
-  awk '/member=Update/ { u = 1 } u && /"count"/ { getline; c = $NF }
+launcher_count() {  # the count of the app's newest LauncherEntry Update that shows one, or nothing
+  awk '/member=Update/ { getline; u = ($0 ~ /"application:\/\/com\.brellwick\.quorvane\.desktop"$/) }
+       u && /"count"/ { getline; c = $NF }
        u && /"count-visible"/ { getline; if ($NF == "true") last = c; u = 0 } END { print last }' "$monitor"
 }
 
@@ -222,8 +223,8 @@ if wait_for 40 all_fetched 5; then
 else
   fail "second run did not poll with after=5: $(tr '\n' ' ' < "$requests")"
 fi
-if wait_for 10 notified 'Peringatan'; then
-  pass "the new item reached the notification server"
+if wait_for 10 grep -qx "Quorvane	Peringatan	Hantar dokumen kepada pelanggan hari ini" "$notifications"; then
+  pass "the new item reached the notification server with its title and body"
 else
   fail "no notification for the new item: $(tr '\n' '|' < "$notifications")"
 fi
