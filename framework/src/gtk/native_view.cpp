@@ -60,13 +60,18 @@ NativeView::NativeView(const backend::ViewSpec& spec, backend::WindowId window,
     m_drag_drop = Connection(m_view, "drag-drop", &NativeView::on_drag_drop, this);
   }
   gtk_widget_show(widget());
-  if (!spec.url.empty()) load(spec.url);
+  m_first_load_done = spec.url.empty();
+  if (!m_first_load_done) {
+    m_load = Connection(m_view, "load-changed", &NativeView::on_load_changed, this);
+    load(spec.url);
+  }
 }
 
 NativeView::~NativeView() {
   m_policy.disconnect();
   m_create.disconnect();
   m_title.disconnect();
+  m_load.disconnect();
   m_drag_motion.disconnect();
   m_drag_drop.disconnect();
   m_channel.reset();
@@ -128,8 +133,21 @@ void NativeView::print() {
 void NativeView::load(const std::string& url) { webkit_web_view_load_uri(m_view, url.c_str()); }
 
 void NativeView::eval(const std::string& script) {
+  if (!m_first_load_done) {
+    m_pending_scripts.push_back(script);
+    return;
+  }
   webkit_web_view_evaluate_javascript(m_view, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void NativeView::on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event,
+                                 NativeView* self) {
+  if (event != WEBKIT_LOAD_FINISHED || self->m_first_load_done) return;
+  self->m_first_load_done = true;
+  auto pending = std::move(self->m_pending_scripts);
+  self->m_pending_scripts.clear();
+  for (const auto& script : pending) self->eval(script);
 }
 
 void NativeView::on_title(GObject* /*object*/, GParamSpec* /*spec*/, NativeView* self) {

@@ -2,6 +2,7 @@
 // One child web view: its page scripts, the command bridge and the hooks of its builder.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
@@ -34,6 +35,7 @@ class NativeView {
 
  private:
   static void on_title(GObject* object, GParamSpec* spec, NativeView* self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, NativeView* self);
   static gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
                                  guint time, NativeView* self);
   static gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
@@ -48,6 +50,10 @@ class NativeView {
   Connection m_policy;
   Connection m_create;
   Connection m_title;
+  Connection m_load;
+  // Scripts sent before the first page finished loading; they would reach no page yet.
+  std::vector<std::string> m_pending_scripts;
+  bool m_first_load_done = false;
   Connection m_drag_motion;
   Connection m_drag_drop;
 };
