@@ -209,6 +209,16 @@ done
 colours 64 40 0 0 | grep -q '#EF4444' && pass "unread badge on the site button" \
   || fail "no red unread badge on the strip's site button"
 pgrep -g "$app_pgid" -x quorvane >/dev/null && pass "app still running" || fail "app died: $(tail -n 5 "$run/app-first.err")"
+# Measurement only: QV_E2E_IDLE_SECONDS=60 reports the process tree's PSS after that long idle.
+if [[ -n "${QV_E2E_IDLE_SECONDS:-}" ]]; then
+  sleep "$QV_E2E_IDLE_SECONDS"
+  pss=0
+  for pid in $(pgrep -g "$app_pgid"); do
+    kb=$(awk '/^Pss:/ { print $2 }' "/proc/$pid/smaps_rollup" 2>/dev/null || true)
+    pss=$((pss + ${kb:-0}))
+  done
+  echo "PSS after ${QV_E2E_IDLE_SECONDS} s idle: ${pss} KiB ($(pgrep -g "$app_pgid" | wc -l) processes)"
+fi
 # WebKit writes local storage a little later; the second run needs the number on disk.
 stored() { grep -aqs quorva-desktop-last "$run"/data/*/localstorage/*quorva.example*; }
 wait_for 10 stored || fail "the last number seen never reached local storage on disk"
