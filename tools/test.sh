@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the warnings-as-errors build under Xvfb and a private D-Bus
-# session, then the ASan+UBSan and TSan builds of the headless tests. Installs what it needs.
+# Builds and runs every test: the ASan+UBSan and TSan builds of the headless tests, brief
+# fuzzing, then the warnings-as-errors build with the GTK backend, under Xvfb. Installs what it
+# needs. Ends with CTest's summary line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -9,8 +10,8 @@ jobs=$(nproc)
 run_suite() {  # preset
   cmake --preset "$1" >/dev/null
   cmake --build --preset "$1" -j "$jobs"
-  xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
-    ctest --preset "$1" -j "$jobs" --timeout 300
+  # Tests that need a desktop start their own display and private session bus.
+  xvfb-run -a -s "-screen 0 1920x1080x24" ctest --preset "$1" -j "$jobs" --timeout 300
 }
 
 echo "== asan: address and undefined-behaviour sanitizers =="
