@@ -158,7 +158,9 @@ TEST_F(SingleInstance, PeerOfAnotherUserIsRefused) {
   ::waitpid(pid, &status, 0);
   ::chmod(testing::runtime_dir().c_str(), 0700);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1) << "11: could not connect; 0: the intruder was acknowledged";
+  // Refused either way: no acknowledgement (1), or the listener hung up before the send (12).
+  EXPECT_TRUE(WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 12)
+      << WEXITSTATUS(status) << " (10: setuid failed; 11: could not connect; 0: acknowledged)";
   expect_hand_over({"owner"});
   EXPECT_EQ(m_calls.count(), 1U);
 }
