@@ -62,16 +62,13 @@ fw::Status rebuild_tray_menu(const fw::AppRef& app) {
     if (auto added = fw::append_menu_item(*menu, *link_item); !added) return added;
   }
 
-  if (auto added = fw::append_menu_item(*menu, *links_item); !added) return added;
   auto second_separator = fw::new_separator(app);
   if (!second_separator) return second_separator.error();
-  if (auto added = fw::append_menu_item(*menu, *second_separator); !added) return added;
-  if (auto added = fw::append_menu_item(*menu, *autostart); !added) return added;
-  if (auto added = fw::append_menu_item(*menu, *site); !added) return added;
   auto third_separator = fw::new_separator(app);
   if (!third_separator) return third_separator.error();
-  if (auto added = fw::append_menu_item(*menu, *third_separator); !added) return added;
-  if (auto added = fw::append_menu_item(*menu, *quit); !added) return added;
+  for (auto* tail : {&*links_item, &*second_separator, &*autostart, &*site, &*third_separator, &*quit}) {
+    if (auto added = fw::append_menu_item(*menu, std::move(*tail)); !added) return added;
+  }
 
   const auto tray = main_tray_icon(app);
   if (!tray) return {};
