@@ -51,10 +51,9 @@ class Calls {
  public:
   SecondInstanceCallback callback() {
     return [this](const AppRef&, std::vector<std::string> args, std::string cwd) {
-      {
-        const std::lock_guard lock(m_mutex);
-        m_calls.push_back({std::move(args), std::move(cwd)});
-      }
+      // Notify under the lock: the waiting test may destroy this object as soon as it wakes.
+      const std::lock_guard lock(m_mutex);
+      m_calls.push_back({std::move(args), std::move(cwd)});
       m_changed.notify_all();
     };
   }
