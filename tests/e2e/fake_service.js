@@ -61,7 +61,7 @@ const startPage = page({
   title: 'Hari Ini',
   background: '#ecfdf5',
   body: `<h1>Hari Ini</h1>
-  <p>Selamat pagi, Aminah. Anda ada tiga notifikasi belum dibaca.</p>
+  <p>Selamat pagi, Aminah. Ini jadual anda hari ini.</p>
   <ul>
     <li>09:00 Mesyuarat pasukan di bilik 3</li>
     <li>11:30 Semak laporan suku tahun</li>

@@ -111,7 +111,8 @@ second_start_status() {
   "${app_env[@]}" timeout 30 "$app" "$@" > "$run/app-second-start.out" 2> "$run/app-second-start.err" || status=$?
   echo "$status"
 }
-app_alive() { pgrep -g "$app_pgid" -x quorvane >/dev/null; }
+app_name=$(basename "$app" | cut -c 1-15)
+app_alive() { pgrep -g "$app_pgid" -x "$app_name" >/dev/null; }
 stop_app() {
   qv_stop_group "$app_pgid"
   check "app and WebKit processes gone" 'echo "left: $(pgrep -g "$app_pgid" -a | tr "\n" " ")"' \
