@@ -1,19 +1,18 @@
 // Clicks that ask for a new window, made with real X input (xdotool): links clicked with Ctrl or
-// Shift held and target="_blank" links go to the view's new-window hook, with the opener's page
-// script present, and the view stays on its page.
+// Shift held and target="_blank" links go to the view's new-window hook, and the view stays on
+// its page.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "fw/plugins.hpp"
 #include "gtk_fixture.hpp"
 #include "http_server.hpp"
+#include "real_click.hpp"
 
 namespace fw_gtk_test {
 namespace {
@@ -37,30 +36,9 @@ constexpr const char* kLinksPage = R"(<!doctype html><title>links</title>
   });
 </script>)";
 
-bool have_xdotool() { return std::system("command -v xdotool > /dev/null") == 0; }
-
-// Clicks the middle of the element with real X input, `keys` (xdotool names) held.
 void click(const fw::AppRef& ref, const std::string& view, const std::string& id,
            const std::string& keys = "") {
-  const auto at = run_js(ref, view,
-                         "const r = document.getElementById('" + id +
-                             "').getBoundingClientRect();"
-                             "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]");
-  ASSERT_TRUE(at.ok) << at.text;
-  const auto point = nlohmann::json::parse(at.text);
-  GtkWidget* widget = view_widget(ref, view);
-  GtkWidget* top = gtk_widget_get_toplevel(widget);
-  int x = 0;
-  int y = 0;
-  ASSERT_TRUE(gtk_widget_translate_coordinates(widget, top, point[0].get<int>(),
-                                               point[1].get<int>(), &x, &y));
-  int origin_x = 0;
-  int origin_y = 0;
-  gdk_window_get_origin(gtk_widget_get_window(top), &origin_x, &origin_y);
-  std::string command = "xdotool mousemove " + std::to_string(origin_x + x) + " " +
-                        std::to_string(origin_y + y);
-  command += keys.empty() ? " click 1" : " keydown " + keys + " click 1 keyup " + keys;
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  click_element(ref, view, "document.getElementById('" + id + "')", keys);
 }
 
 std::string title(const fw::AppRef& ref, const std::string& view) {
