@@ -117,7 +117,8 @@ fw::ViewBuilder site_view(const fw::AppRef& app) {
   auto site = fw::new_view_builder("quorva", fw::ViewContent::external(*fw::parse_url(address)));
   fw::add_init_script(site, site_init_script(kServiceHost), true);
   fw::disable_drop_handler(site);
-  fw::set_navigation_hook(site, [app](const fw::Url& url) { return site_navigation_handler(app, url); });
+  fw::set_navigation_hook(site,
+                          [app](const fw::Url& url) { return site_navigation_handler(app, url); });
   fw::set_new_window_hook(site, [app](const fw::Url& url, const fw::WindowFeatures& features) {
     return site_new_window_handler(app, url, features);
   });
@@ -148,7 +149,9 @@ bool received(const std::vector<std::string>& expected) {
   return wait_until([&] { return fake_desktop().received() == expected; });
 }
 
-std::string by_id(const std::string& id) { return "document.getElementById('" + id + "')"; }
+std::string by_id(const std::string& id) {
+  return "document.getElementById('" + id + "')";
+}
 
 class ViewClicks : public ::testing::Test {
  protected:
@@ -218,22 +221,22 @@ TEST_F(ViewClicks, SiteViewSendsModifiedClicksOutButKeepsItsPdfsAndSvgLinks) {
 
     // A PDF of the site keeps its rule: a download with dl=1, every other byte kept, opened.
     click_element(ref, "quorva", by_id("pdf"), "ctrl");
-    ASSERT_TRUE(received(
-        {"https://other.example/x", site + "/notifications", (downloads / "Laporan.pdf").string()}));
+    ASSERT_TRUE(received({"https://other.example/x", site + "/notifications",
+                          (downloads / "Laporan.pdf").string()}));
     click_element(ref, "quorva", by_id("svg-pdf"));
     ASSERT_TRUE(received({"https://other.example/x", site + "/notifications",
                           (downloads / "Laporan.pdf").string(), (downloads / "svg.pdf").string()}));
     const auto requests = server.requests();
-    EXPECT_NE(std::find(requests.begin(), requests.end(), "/docs/Laporan.pdf?q=caf%E9&a=a%20b&dl=1"),
-              requests.end());
+    EXPECT_NE(
+        std::find(requests.begin(), requests.end(), "/docs/Laporan.pdf?q=caf%E9&a=a%20b&dl=1"),
+        requests.end());
     EXPECT_NE(std::find(requests.begin(), requests.end(), "/docs/svg.pdf?dl=1"), requests.end());
     EXPECT_EQ(title(ref, "quorva"), "\"app\"");
 
     // Plain clicks stay in the site: an SVG link, and a new-window link.
     click_element(ref, "quorva", by_id("svg-page"));
-    ASSERT_TRUE(wait_until([&] {
-      return run_js(ref, "quorva", "return location.pathname").text == "\"/page2\"";
-    }));
+    ASSERT_TRUE(wait_until(
+        [&] { return run_js(ref, "quorva", "return location.pathname").text == "\"/page2\""; }));
     ASSERT_TRUE(fw_gtk_test::load_and_wait(ref, "quorva", site + "/app"));
     click_element(ref, "quorva", by_id("blank"));
     ASSERT_TRUE(wait_until([&] {

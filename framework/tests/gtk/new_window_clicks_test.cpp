@@ -2,7 +2,6 @@
 // Shift held and target="_blank" links go to the view's new-window hook, and the view stays on
 // its page.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -59,7 +58,8 @@ struct Recorded {
 };
 
 fw::ViewBuilder recording_view(const std::string& label, Recorded& recorded, bool new_window_hook) {
-  auto builder = fw::new_view_builder(label, fw::ViewContent::external(*fw::parse_url("about:blank")));
+  auto builder =
+      fw::new_view_builder(label, fw::ViewContent::external(*fw::parse_url("about:blank")));
   if (new_window_hook) {
     fw::set_new_window_hook(builder, [&recorded](const fw::Url& url, const fw::WindowFeatures&) {
       recorded.new_windows.push_back(url.href());
@@ -95,7 +95,8 @@ TEST(GtkNewWindowClicks, ReachTheNewWindowHookAndTheViewStays) {
   Recorded recorded;
   GtkApp app(with_opener());
   app.run([&](const fw::AppRef& ref) {
-    make_window(ref, "main", 400, 400, {{recording_view("page", recorded, true), {0, 0, 400, 400}}});
+    make_window(ref, "main", 400, 400,
+                {{recording_view("page", recorded, true), {0, 0, 400, 400}}});
     ASSERT_TRUE(load_and_wait(ref, "page", server.url("/links")));
     for (const auto& c : cases) {
       SCOPED_TRACE(c.link + " " + c.keys);
@@ -128,7 +129,8 @@ TEST(GtkNewWindowClicks, ClicksThePageTakesOrPlainOnesDoNotAskForAWindow) {
   Recorded recorded;
   GtkApp app(with_opener());
   app.run([&](const fw::AppRef& ref) {
-    make_window(ref, "main", 400, 400, {{recording_view("page", recorded, true), {0, 0, 400, 400}}});
+    make_window(ref, "main", 400, 400,
+                {{recording_view("page", recorded, true), {0, 0, 400, 400}}});
     for (const auto& c : cases) {
       SCOPED_TRACE(c.link + " " + c.keys);
       ASSERT_TRUE(load_and_wait(ref, "page", server.url("/links")));
@@ -157,7 +159,8 @@ TEST(GtkNewWindowClicks, AViewWithoutNewWindowHookStaysOnItsPage) {
   Recorded recorded;
   GtkApp app(with_opener());
   app.run([&](const fw::AppRef& ref) {
-    make_window(ref, "main", 400, 400, {{recording_view("page", recorded, false), {0, 0, 400, 400}}});
+    make_window(ref, "main", 400, 400,
+                {{recording_view("page", recorded, false), {0, 0, 400, 400}}});
     ASSERT_TRUE(load_and_wait(ref, "page", server.url("/links")));
     recorded = {};
     click(ref, "page", "plain", "ctrl");
