@@ -63,8 +63,8 @@ TEST_F(AppTest, SetupMakesTheWindowViewsAndTray) {
   EXPECT_EQ(site.url, "https://quorva.example/app?app=mac&appv=1.0.1");
   EXPECT_EQ(site.bounds, (fw::LogicalRect{0, 0, 1280, 820}));
   EXPECT_FALSE(site.drop_handler);
-  EXPECT_FALSE(site.has_new_window_hook || site.has_title_hook);
-  EXPECT_TRUE(site.has_navigation_hook && site.has_download_hook);
+  EXPECT_FALSE(site.has_title_hook);
+  EXPECT_TRUE(site.has_navigation_hook && site.has_new_window_hook && site.has_download_hook);
   ASSERT_FALSE(site.init_scripts.empty());
   EXPECT_EQ(site.init_scripts.back().source, site_init_script("quorva.example"));
   EXPECT_TRUE(site.init_scripts.back().top_frame_only);

@@ -117,6 +117,11 @@ void HttpServer::serve(int client) {
     ::close(client);
     return;
   }
+  // A proxy is asked for the whole address: route it by its path like any other.
+  if (const auto scheme_end = target.find("://"); scheme_end != std::string::npos) {
+    const auto path_start = target.find('/', scheme_end + 3);
+    target = path_start == std::string::npos ? "/" : target.substr(path_start);
+  }
   const auto path = target.substr(0, target.find('?'));
   HttpResponse response{404, "text/plain", "not found", {}};
   {
