@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <array>
+#include <string>
 #include <utility>
 
 #include "gtk/downloads.hpp"
@@ -14,6 +16,20 @@ namespace {
 Error no_window() { return make_error("no such window"); }
 Error no_view() { return make_error("no such view"); }
 Error not_available() { return make_error("not available"); }
+
+// Docks match windows to the desktop entry by the identifier: WM_CLASS on X11 (both parts), the
+// app id (the program name) on Wayland. GTK would capitalise the class unless its command line
+// names one, so it gets one.
+bool start_toolkit(const std::string& identifier) {
+  if (identifier.empty()) return gtk_init_check(nullptr, nullptr) == TRUE;
+  g_set_prgname(identifier.c_str());
+  std::string program = identifier;
+  std::string program_class = "--class=" + identifier;
+  std::array<char*, 3> args{program.data(), program_class.data(), nullptr};
+  int argc = 2;
+  char** argv = args.data();
+  return gtk_init_check(&argc, &argv) == TRUE;
+}
 
 }  // namespace
 
@@ -50,13 +66,7 @@ GtkBackend::~GtkBackend() {
 Status GtkBackend::attach(backend::EventSink& sink, const AppContext& context) {
   m_loop.claim_current_thread();
   const auto& identifier = context.app_config.identifier;
-  // Docks match windows to the desktop entry by these: WM_CLASS on X11 (both parts), the app id
-  // (the program name) on Wayland. Both must be set before the toolkit starts.
-  if (!identifier.empty()) {
-    g_set_prgname(identifier.c_str());
-    gdk_set_program_class(identifier.c_str());
-  }
-  if (gtk_init_check(nullptr, nullptr) == FALSE) return make_error("cannot open a display");
+  if (!start_toolkit(identifier)) return make_error("cannot open a display");
   *m_sink = &sink;
   m_web.emplace(identifier.empty() ? std::string("fw-app") : identifier, m_sink);
   m_downloads = Connection(m_web->get(), "download-started", &GtkBackend::on_download_started, this);

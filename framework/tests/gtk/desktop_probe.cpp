@@ -87,7 +87,7 @@ Child::Child(const std::vector<std::string>& argv, const std::map<std::string, s
   for (const auto& name : unset) envp = g_environ_unsetenv(envp, name.c_str());
   for (const auto& [name, value] : env) envp = g_environ_setenv(envp, name.c_str(), value.c_str(), TRUE);
   GError* error = nullptr;
-  const gboolean spawned = g_spawn_async(nullptr, args.data(), envp, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+  const gboolean spawned = g_spawn_async(nullptr, args.data(), envp, GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH), nullptr,
                                          nullptr, &m_pid, &error);
   g_strfreev(envp);
   if (spawned == FALSE) {
