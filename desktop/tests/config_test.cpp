@@ -99,7 +99,8 @@ TEST(GeneratedContext, CarriesTheBuiltInConfiguration) {
 TEST(DesktopEntry, IsNamedAndClassedByTheIdentifier) {
   const auto bytes = source_file("desktop/packaging/" + std::string(kAppIdentifier) + ".desktop");
   const std::string entry(bytes.begin(), bytes.end());
-  EXPECT_NE(entry.find("\nStartupWMClass=" + std::string(kAppIdentifier) + "\n"), std::string::npos);
+  const auto wm_class = "\nStartupWMClass=" + std::string(kAppIdentifier) + "\n";
+  EXPECT_NE(entry.find(wm_class), std::string::npos);
   EXPECT_NE(entry.find("\nStartupNotify=true\n"), std::string::npos);
 }
 

@@ -63,7 +63,8 @@ std::pair<std::string, std::string> wm_class(GtkWindow* window) {
   auto* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
   if (gdk_window == nullptr || !GDK_IS_X11_WINDOW(gdk_window)) return {};
   XClassHint hint{};
-  if (XGetClassHint(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), &hint) == 0) return {};
+  if (XGetClassHint(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), &hint) == 0)
+    return {};
   std::pair<std::string, std::string> out{hint.res_name != nullptr ? hint.res_name : "",
                                           hint.res_class != nullptr ? hint.res_class : ""};
   XFree(hint.res_name);
@@ -85,10 +86,12 @@ Child::Child(const std::vector<std::string>& argv, const std::map<std::string, s
   args.push_back(nullptr);
   char** envp = g_get_environ();
   for (const auto& name : unset) envp = g_environ_unsetenv(envp, name.c_str());
-  for (const auto& [name, value] : env) envp = g_environ_setenv(envp, name.c_str(), value.c_str(), TRUE);
+  for (const auto& [name, value] : env)
+    envp = g_environ_setenv(envp, name.c_str(), value.c_str(), TRUE);
   GError* error = nullptr;
-  const gboolean spawned = g_spawn_async(nullptr, args.data(), envp, GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH), nullptr,
-                                         nullptr, &m_pid, &error);
+  const gboolean spawned = g_spawn_async(
+      nullptr, args.data(), envp, GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH),
+      nullptr, nullptr, &m_pid, &error);
   g_strfreev(envp);
   if (spawned == FALSE) {
     if (error != nullptr) g_error_free(error);
@@ -103,7 +106,8 @@ Child::Child(const std::vector<std::string>& argv, const std::map<std::string, s
         state.status = status;
         g_spawn_close_pid(pid);
       },
-      new std::shared_ptr<State>(m_state), [](gpointer data) { delete static_cast<std::shared_ptr<State>*>(data); });
+      new std::shared_ptr<State>(m_state),
+      [](gpointer data) { delete static_cast<std::shared_ptr<State>*>(data); });
 }
 
 Child::~Child() {

@@ -39,15 +39,16 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
   auto builder = fw::new_app_builder();
   fw::register_plugin(builder, fw::single_instance_plugin(on_second_start));
-  fw::set_setup_hook(builder, [hidden = has(args, "--hidden")](const fw::AppRef& app) -> fw::Status {
-    fw::WindowBuilder spec;
-    spec.label = "main";
-    spec.title = "peer";
-    spec.visible = !hidden;
-    auto window = fw::build_window(app, spec);
-    if (!window) return window.error();
-    return {};
-  });
+  fw::set_setup_hook(builder,
+                     [hidden = has(args, "--hidden")](const fw::AppRef& app) -> fw::Status {
+                       fw::WindowBuilder spec;
+                       spec.label = "main";
+                       spec.title = "peer";
+                       spec.visible = !hidden;
+                       auto window = fw::build_window(app, spec);
+                       if (!window) return window.error();
+                       return {};
+                     });
   fw::AppContext context;
   context.app_config.identifier = identifier;
   auto app = fw::build_app(std::move(builder), std::move(context));

@@ -47,7 +47,8 @@ TEST(GtkQuitShortcut, CtrlQRaisesTheExitRequestOnlyWhereEnabled) {
       spec.quit_shortcut = enabled;
       auto window = fw::build_window(ref, spec);
       ASSERT_TRUE(window.ok());
-      auto page = fw::new_view_builder("page", fw::ViewContent::external(*fw::parse_url("about:blank")));
+      auto page =
+          fw::new_view_builder("page", fw::ViewContent::external(*fw::parse_url("about:blank")));
       ASSERT_TRUE(fw::add_child_view(*window, std::move(page), {0, 0}, {320, 240}).ok());
       ASSERT_TRUE(load_and_wait(ref, "page", "about:blank"));
       ASSERT_EQ(run_js(ref, "page", kGreedyPage).text, "true");
@@ -60,7 +61,8 @@ TEST(GtkQuitShortcut, CtrlQRaisesTheExitRequestOnlyWhereEnabled) {
       // The plain key after Ctrl+Q is the barrier: once the page has it, Ctrl+Q was dealt with.
       Child keys({"xdotool", "windowfocus", "--sync", xid, "key", "ctrl+q", "key", "x"}, {});
       ASSERT_EQ(keys.wait_exit(), 0);
-      ASSERT_TRUE(wait_until([&] { return page_saw(ref, "x"); })) << "the keys never reached the page";
+      ASSERT_TRUE(wait_until([&] { return page_saw(ref, "x"); }))
+          << "the keys never reached the page";
 
       if (enabled) {
         EXPECT_EQ(exit_requests, 1);

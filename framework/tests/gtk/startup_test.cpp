@@ -29,7 +29,9 @@ fw::WindowBuilder window_spec(bool visible) {
   return spec;
 }
 
-bool mapped(GtkWindow* window) { return gtk_widget_get_mapped(GTK_WIDGET(window)) != 0; }
+bool mapped(GtkWindow* window) {
+  return gtk_widget_get_mapped(GTK_WIDGET(window)) != 0;
+}
 
 TEST(GtkStartup, WindowClassIsTheIdentifierInBothParts) {
   AppOptions options;
@@ -41,7 +43,7 @@ TEST(GtkStartup, WindowClassIsTheIdentifierInBothParts) {
     ASSERT_TRUE(wait_until([&] { return mapped(native); }));
     const auto [name, klass] = wm_class(native);
     EXPECT_EQ(name, "com.example.identity");
-    EXPECT_EQ(klass, "com.example.identity");  // GTK's default would capitalise it
+    EXPECT_EQ(klass, "com.example.identity");               // GTK's default would capitalise it
     EXPECT_STREQ(g_get_prgname(), "com.example.identity");  // the app id on Wayland
   });
 }
@@ -58,16 +60,16 @@ TEST(GtkStartup, LaterCopyWithoutDisplayHandsOverItsStartupIdAndEnds) {
     AppOptions options;
     options.identifier = identifier;
     options.configure = [&](fw::AppBuilder& builder) {
-      fw::register_plugin(builder, fw::single_instance_plugin([&](const fw::AppRef& app,
-                                                                   std::vector<std::string> args,
-                                                                   std::string) {
-        handed_args = std::move(args);
-        if (const auto window = fw::find_window(app, "main")) {
-          (void)fw::show_window(*window);
-          (void)fw::focus_window(*window);
-        }
-        ++calls;
-      }));
+      fw::register_plugin(
+          builder, fw::single_instance_plugin(
+                       [&](const fw::AppRef& app, std::vector<std::string> args, std::string) {
+                         handed_args = std::move(args);
+                         if (const auto window = fw::find_window(app, "main")) {
+                           (void)fw::show_window(*window);
+                           (void)fw::focus_window(*window);
+                         }
+                         ++calls;
+                       }));
     };
     GtkApp app(std::move(options));
     app.run([&](const fw::AppRef& ref) {
@@ -100,13 +102,15 @@ TEST(GtkStartup, StartupIdIsCompletedWhenNoWindowIsRaised) {
   AppOptions options;
   options.identifier = identifier;
   options.configure = [&](fw::AppBuilder& builder) {
-    fw::register_plugin(builder, fw::single_instance_plugin(
-                                     [&](const fw::AppRef&, std::vector<std::string>, std::string) { ++calls; }));
+    fw::register_plugin(
+        builder, fw::single_instance_plugin(
+                     [&](const fw::AppRef&, std::vector<std::string>, std::string) { ++calls; }));
   };
   GtkApp app(std::move(options));
   app.run([&](const fw::AppRef&) {
     StartupMessages messages;
-    Child later({FW_GTK_PEER}, {{"FW_PEER_IDENTIFIER", identifier}, {"DESKTOP_STARTUP_ID", "unraised_TIME7"}},
+    Child later({FW_GTK_PEER},
+                {{"FW_PEER_IDENTIFIER", identifier}, {"DESKTOP_STARTUP_ID", "unraised_TIME7"}},
                 {"DISPLAY", "WAYLAND_DISPLAY"});
     EXPECT_EQ(later.wait_exit(), 0);
     EXPECT_TRUE(messages.wait_for_remove("unraised_TIME7"));
@@ -126,7 +130,8 @@ TEST(GtkStartup, HiddenFirstCopyEndsItsOwnStartupSequence) {
     ASSERT_TRUE(first.started());
     EXPECT_TRUE(messages.wait_for_remove(startup_id));
     // Ends the first copy through a hand-over, which also shows it was the running copy.
-    Child stopper({FW_GTK_PEER, "--exit"}, {{"FW_PEER_IDENTIFIER", identifier}}, {"DESKTOP_STARTUP_ID"});
+    Child stopper({FW_GTK_PEER, "--exit"}, {{"FW_PEER_IDENTIFIER", identifier}},
+                  {"DESKTOP_STARTUP_ID"});
     EXPECT_EQ(stopper.wait_exit(), 0);
     EXPECT_EQ(first.wait_exit(), 0);
   });

@@ -5,12 +5,23 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "core/single_instance/unique_fd.hpp"
 
 namespace fw::detail {
+namespace {
+
+// Absent means empty; a value that is not text makes the message malformed.
+bool read_optional_text(const nlohmann::json& json, const char* key, std::string& out) {
+  const auto value = json.find(key);
+  if (value == json.end()) return true;
+  if (!value->is_string()) return false;
+  out = value->get<std::string>();
+  return true;
+}
+
+}  // namespace
 
 std::string encode_handover(const Handover& handover) {
   nlohmann::json body = {{"args", handover.args}, {"cwd", handover.cwd}};
@@ -35,11 +46,9 @@ std::optional<Handover> decode_handover(std::string_view body) {
     out.args.push_back(arg.get<std::string>());
   }
   out.cwd = cwd->get<std::string>();
-  for (auto [key, field] : {std::pair{"startup_id", &out.startup_id}, std::pair{"activation_token", &out.activation_token}}) {
-    const auto value = json.find(key);
-    if (value == json.end()) continue;
-    if (!value->is_string()) return std::nullopt;
-    *field = value->get<std::string>();
+  if (!read_optional_text(json, "startup_id", out.startup_id) ||
+      !read_optional_text(json, "activation_token", out.activation_token)) {
+    return std::nullopt;
   }
   return out;
 }

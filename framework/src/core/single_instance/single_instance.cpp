@@ -22,8 +22,10 @@ constexpr auto kLockTimeout = std::chrono::seconds(3);
 
 // Tells the backend about the later start around the app's callback, which raises a window:
 // that window takes the notice; if none does, the notice is completed afterwards.
-void run_callback(const SecondInstanceCallback& callback, const AppRef& app, detail::Handover handover) {
-  const backend::StartupNotice notice{std::move(handover.startup_id), std::move(handover.activation_token)};
+void run_callback(const SecondInstanceCallback& callback, const AppRef& app,
+                  detail::Handover handover) {
+  const backend::StartupNotice notice{std::move(handover.startup_id),
+                                      std::move(handover.activation_token)};
   auto& core = app.core();
   if (!notice.empty()) {
     (void)detail::post_to_main(core, [&core, notice]() -> Status {
