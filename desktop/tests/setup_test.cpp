@@ -49,6 +49,7 @@ TEST_F(AppTest, SetupMakesTheWindowViewsAndTray) {
   EXPECT_EQ(window.inner_size, (fw::PhysicalSize{1280, 820}));
   ASSERT_TRUE(window.min_inner_size.has_value());
   EXPECT_EQ(*window.min_inner_size, (fw::LogicalSize{480, 560}));
+  EXPECT_TRUE(window.quit_shortcut);  // the only way to quit where no tray host runs
   ASSERT_EQ(window.views.size(), 2U);
   EXPECT_EQ(window.views[0].label, "rail");
   EXPECT_EQ(window.views[1].label, "quorva");

@@ -50,6 +50,8 @@ fw::Result<fw::Window> make_main_window(const fw::AppRef& app, bool hidden) {
   builder.inner_size = {1280, 820};
   builder.min_inner_size = fw::LogicalSize{480, 560};
   builder.visible = !hidden;
+  // Where no tray host runs, closing only hides the window; Ctrl+Q still quits, like "Keluar".
+  builder.quit_shortcut = true;
   return fw::build_window(app, std::move(builder));
 }
 

@@ -121,8 +121,9 @@ T& state_of(const AppRef& app) {
   return *static_cast<T*>(p);
 }
 
-// Starts the plugins in registration order and makes the event loop. A plugin may end the
-// process here (single instance).
+// Prepares the plugins, starts the platform (display, toolkit, bus), then starts the plugins, in
+// registration order, and makes the event loop. A plugin may end the process while it is
+// prepared, before the platform starts (single instance).
 Result<App> build_app(AppBuilder&& builder, AppContext&& context);
 
 // Runs the event loop on this thread until exit_app; then ends the process with that code.

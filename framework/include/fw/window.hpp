@@ -51,6 +51,9 @@ struct WindowBuilder {
   LogicalSize inner_size{800, 600};
   std::optional<LogicalSize> min_inner_size;
   bool visible = true;
+  // Ctrl+Q in this window asks the application to exit, like exit_app(app, 0); the key never
+  // reaches the window's pages.
+  bool quit_shortcut = false;
 };
 
 class Window {
