@@ -95,6 +95,15 @@ TEST(GeneratedContext, CarriesTheBuiltInConfiguration) {
   EXPECT_EQ(context.embedded_assets.entries().data(), embedded_asset_table().entries().data());
 }
 
+// Docks match the window to its launcher by these; the window takes them from the identifier.
+TEST(DesktopEntry, IsNamedAndClassedByTheIdentifier) {
+  const auto bytes = source_file("desktop/packaging/" + std::string(kAppIdentifier) + ".desktop");
+  const std::string entry(bytes.begin(), bytes.end());
+  const auto wm_class = "\nStartupWMClass=" + std::string(kAppIdentifier) + "\n";
+  EXPECT_NE(entry.find(wm_class), std::string::npos);
+  EXPECT_NE(entry.find("\nStartupNotify=true\n"), std::string::npos);
+}
+
 TEST(GeneratedContext, EveryBuildIsEqual) {
   const auto first = build_generated_context(embedded_asset_table());
   const auto second = build_generated_context(embedded_asset_table());

@@ -49,6 +49,7 @@ TEST_F(AppTest, SetupMakesTheWindowViewsAndTray) {
   EXPECT_EQ(window.inner_size, (fw::PhysicalSize{1280, 820}));
   ASSERT_TRUE(window.min_inner_size.has_value());
   EXPECT_EQ(*window.min_inner_size, (fw::LogicalSize{480, 560}));
+  EXPECT_TRUE(window.quit_shortcut);  // the only way to quit where no tray host runs
   ASSERT_EQ(window.views.size(), 2U);
   EXPECT_EQ(window.views[0].label, "rail");
   EXPECT_EQ(window.views[1].label, "quorva");
@@ -63,8 +64,8 @@ TEST_F(AppTest, SetupMakesTheWindowViewsAndTray) {
   EXPECT_EQ(site.url, "https://quorva.example/app?app=mac&appv=1.0.1");
   EXPECT_EQ(site.bounds, (fw::LogicalRect{0, 0, 1280, 820}));
   EXPECT_FALSE(site.drop_handler);
-  EXPECT_FALSE(site.has_new_window_hook || site.has_title_hook);
-  EXPECT_TRUE(site.has_navigation_hook && site.has_download_hook);
+  EXPECT_FALSE(site.has_title_hook);
+  EXPECT_TRUE(site.has_navigation_hook && site.has_new_window_hook && site.has_download_hook);
   ASSERT_FALSE(site.init_scripts.empty());
   EXPECT_EQ(site.init_scripts.back().source, site_init_script("quorva.example"));
   EXPECT_TRUE(site.init_scripts.back().top_frame_only);

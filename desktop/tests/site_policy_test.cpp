@@ -42,6 +42,19 @@ TEST_F(AppTest, SiteNavigationStaysOnTheServiceHost) {
   EXPECT_EQ(platform().opened(), expected_opened);
 }
 
+TEST_F(AppTest, SiteNewWindowRequestsGoToTheSystemAndTheSiteStays) {
+  ASSERT_TRUE(start().ok());
+  const std::vector<std::string> urls = {"https://quorva.example/notifications", "https://other.example/a",
+                                         "mailto:a@b.example", "tel:+60123", "ftp://f.example/",
+                                         "about:blank"};
+  for (const auto& url : urls) {
+    EXPECT_EQ(platform().new_window(kSiteView, url), fw::NewWindowResponse::Deny) << url;
+  }
+  EXPECT_EQ(platform().opened(), (std::vector<std::string>{"https://quorva.example/notifications",
+                                                           "https://other.example/a",
+                                                           "mailto:a@b.example", "tel:+60123"}));
+}
+
 TEST(Downloads, OnlyDocumentsAndImagesOpen) {
   const std::vector<std::pair<std::string, bool>> cases = {
       {"/d/Laporan.PDF", true}, {"/d/a.docx", true}, {"/d/photo.JpEg", true}, {"/d/x.webp", true},

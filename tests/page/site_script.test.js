@@ -37,6 +37,25 @@ const appPage = (other) => `<!doctype html><title>app</title>
   for (const a of document.querySelectorAll('a')) a.addEventListener('click', () => window.__siteClicks.push(a.id));
 </script>`;
 
+// Links as real sites make them: inside a shadow root, image-map areas and SVG links.
+const KINDS_PAGE = `<!doctype html><title>kinds</title>
+<div id="host"></div>
+<img src="data:image/gif;base64,R0lGODlhAQABAAAAACw=" usemap="#m" width="100" height="20">
+<map name="m">
+  <area id="area-pdf" shape="rect" coords="0,0,50,20" href="/docs/a.pdf">
+  <area id="area-blank" target="_BLANK" shape="rect" coords="50,0,100,20" href="/page2.html">
+</map>
+<svg width="150" height="40">
+  <a id="svg-pdf" href="/docs/v.pdf?q=caf%E9"><rect width="50" height="40"/></a>
+  <a id="svg-xlink" xlink:href="/docs/x.PDF"><rect x="50" width="50" height="40"/></a>
+  <a id="svg-blank" target="_blank" href="/page2.html"><rect id="svg-blank-rect" x="100" width="50" height="40"/></a>
+</svg>
+<script>
+  document.getElementById('host').attachShadow({ mode: 'open' }).innerHTML =
+    '<a id="shadow-pdf" href="/docs/s.pdf?k=a%20b"><span>s</span></a>' +
+    '<a id="shadow-blank" target="_blank" href="/page2.html"><i>b</i></a>';
+</script>`;
+
 before(async () => {
   [browser, service] = await Promise.all([launch(), startService()]);
   service.pages['/app.html'] = appPage(service.otherOrigin);
@@ -44,6 +63,9 @@ before(async () => {
   service.pages['/docs/r.pdf.html'] = '<!doctype html><title>not a pdf</title>';
   service.pages['/files/notes.txt'] = 'nota';
   service.pages['/frame.html'] = `<!doctype html><a id="pdf" href="/docs/f.pdf">f</a>`;
+  service.pages['/kinds.html'] = KINDS_PAGE;
+  service.pages['/based.html'] = `<!doctype html><base href="/docs/sub/"><title>based</title>
+<a id="rel-pdf" href="../r.pdf?x=1">rel</a><a id="rel-blank" target="_blank" href="/page2.html">b</a>`;
 });
 after(async () => {
   await browser?.close();
@@ -60,7 +82,8 @@ beforeEach(async () => {
   popups = 0;
   // Frozen time: the poll runs only when a test moves the clock.
   await page.clock.install({ time: START });
-  await page.clock.pauseAt(START + 1);
+  // Far enough ahead that a busy machine's real time since install has not passed it.
+  await page.clock.pauseAt(START + 60_000);
   await page.addInitScript(fakeBridge);
   await page.addInitScript({ content: siteScript(service.host) });
 });
@@ -152,6 +175,77 @@ describe('page functions and clicks', () => {
     await open();
     await page.click('#not-pdf');
     await page.waitForURL(`${service.origin}/docs/r.pdf.html`);
+  });
+
+  test('finds links in shadow roots, image maps and SVG, by their href attribute', async () => {
+    const downloads = [
+      ['#shadow-pdf', `${service.origin}/docs/s.pdf?k=a%20b&dl=1`],
+      ['#area-pdf', `${service.origin}/docs/a.pdf?dl=1`],
+      ['#svg-pdf', `${service.origin}/docs/v.pdf?q=caf%E9&dl=1`],
+      ['#svg-xlink', `${service.origin}/docs/x.PDF?dl=1`],
+    ];
+    await open('/kinds.html');
+    for (const [link, address] of downloads) {
+      const download = page.waitForEvent('download');
+      await page.dispatchEvent(link, 'click');
+      assert.equal((await download).url(), address, link);
+      assert.equal(page.url(), `${service.origin}/kinds.html`, link);
+    }
+    for (const link of ['#shadow-blank', '#area-blank', '#svg-blank-rect']) {
+      await open('/kinds.html');
+      await page.dispatchEvent(link, 'click');
+      await page.waitForURL(`${service.origin}/page2.html`);
+    }
+    assert.equal(popups, 0);
+  });
+
+  test('resolves hrefs against the document\'s base address', async () => {
+    await open('/based.html');
+    const download = page.waitForEvent('download');
+    await page.click('#rel-pdf');
+    assert.equal((await download).url(), `${service.origin}/docs/r.pdf?x=1&dl=1`);
+    await page.click('#rel-blank');
+    await page.waitForURL(`${service.origin}/page2.html`);
+  });
+
+  test('sets dl=1 and keeps every other query pair as it was', async () => {
+    const cases = [
+      ['?q=caf%E9&dl=0', '?q=caf%E9&dl=1'],
+      ['?a%20b=c+d&x', '?a%20b=c+d&x&dl=1'],
+      ['?a=%7e&b=%2F', '?a=%7e&b=%2F&dl=1'],
+      ['', '?dl=1'],
+      ['?', '?dl=1'],
+      ['?a=1&', '?a=1&dl=1'],
+      ['?a=1&&b=2', '?a=1&&b=2&dl=1'],
+      ['?dl=2&b=1&dl=3', '?dl=1&b=1'],
+      ['?d%6C=0&e=%zz', '?dl=1&e=%zz'],
+      ['?dl', '?dl=1'],
+    ];
+    await open();
+    for (const [query, expected] of cases) {
+      const download = page.waitForEvent('download');
+      await page.evaluate((q) => window.open('/docs/q.pdf' + q), query);
+      assert.equal((await download).url(), `${service.origin}/docs/q.pdf${expected}`, query);
+    }
+  });
+
+  test('a new-window link clicked with Ctrl or Shift is left to the view', async () => {
+    for (const modifiers of [['Control'], ['Shift']]) {
+      await open();
+      // Stands in for the view: notes whether the click was still the view's to take.
+      await page.evaluate(() => addEventListener('click', (e) => {
+        window.__left = !e.defaultPrevented;
+        e.preventDefault();
+      }));
+      await page.click('#blank', { modifiers });
+      assert.equal(await page.evaluate(() => window.__left), true, modifiers[0]);
+      assert.equal(page.url(), `${service.origin}/app.html`, modifiers[0]);
+      // A PDF of the site keeps its rule.
+      const download = page.waitForEvent('download');
+      await page.click('#pdf', { modifiers });
+      assert.equal((await download).url(), `${service.origin}/docs/Report.PDF?a=1&dl=1&b=2`);
+    }
+    assert.equal(popups, 0);
   });
 
   test('window.open loads in place, PDFs as downloads, and always returns null', async () => {
@@ -322,6 +416,110 @@ describe('notification poll', () => {
     await poll(60000); // an answer without last keeps the number
     assert.equal(await stored(), '7');
     assert.deepEqual(polls().map((u) => u.split('=')[1]), ['0', '0', '0', '7', '7']);
+  });
+
+  // An answer the test lets go when it wants to.
+  const held = () => {
+    let release;
+    const gate = new Promise((r) => { release = r; });
+    return { gate, release };
+  };
+
+  test('one poll at a time: a slow answer neither doubles nor replays notifications', async () => {
+    const first = held();
+    const answers = {
+      0: () => first.gate.then(() => ({ status: 200, body: { ok: true, items: [{ title: 'Lama' }], last: 5, unread: 1 } })),
+      5: () => ({ status: 200, body: { ok: true, items: [{ title: 'Baru', body: 'x' }], last: 6, unread: 2 } }),
+      6: () => ({ status: 200, body: { ok: true, items: [], last: 6, unread: 2 } }),
+    };
+    service.notificationsFeed = (url) => answers[url.searchParams.get('after')]();
+    // With the fetch timeout switched off (as when the machine wakes from sleep and every due
+    // timer fires at once), only the one-poll rule keeps the polls apart.
+    await page.addInitScript(() => { AbortController.prototype.abort = () => {}; });
+    await open();
+    await page.clock.runFor(2500);
+    await until(() => polls().length === 1, 'the first poll');
+    // The tick a minute on finds the first poll still open and leaves it be.
+    await page.clock.runFor(60000);
+    await settle();
+    assert.deepEqual(polls(), ['/notifications/feed?after=0']);
+
+    const answered = page.waitForResponse((r) => r.url().includes('/notifications/feed'));
+    first.release();
+    await (await answered).finished();
+    await settle();
+    assert.deepEqual(await notified(), []);
+    assert.equal(await stored(), '5');
+
+    await poll(60000);
+    await poll(60000);
+    assert.deepEqual(await notified(), [{ title: 'Baru', body: 'x' }]);
+    assert.deepEqual(await unread(), [1, 2, 2]);
+    assert.deepEqual(polls(), ['/notifications/feed?after=0', '/notifications/feed?after=5',
+      '/notifications/feed?after=6']);
+  });
+
+  test('a poll that gets no answer gives up well before the next tick', async () => {
+    const answers = [
+      () => new Promise(() => {}),
+      () => ({ status: 200, body: { ok: true, items: [], last: 3, unread: 1 } }),
+    ];
+    service.notificationsFeed = () => answers.shift()();
+    await open();
+    await page.clock.runFor(2500);
+    await until(() => polls().length === 1, 'the first poll');
+    const failed = page.waitForEvent('requestfailed');
+    await page.clock.runFor(20000);
+    assert.match((await failed).url(), /\/notifications\/feed\?after=0$/);
+    await settle();
+    assert.deepEqual(await unread(), []);
+    await poll(40000);
+    assert.deepEqual(await unread(), [1]);
+    assert.equal(await stored(), '3');
+  });
+
+  test('entries that are not objects are skipped and the poll carries on', async () => {
+    const answers = [
+      { ok: true, items: [{ title: 'a' }, null, 5, 'teks', [{ title: 'x' }], true, { title: 'b', body: 'B' }], last: 12, unread: 3 },
+      { ok: true, items: [{ title: 'c' }], last: 13, unread: 4 },
+    ];
+    service.notificationsFeed = () => ({ status: 200, body: answers.shift() });
+    await open();
+    await page.evaluate((k) => localStorage.setItem(k, '10'), KEY);
+    await open();
+    await poll(2500);
+    assert.deepEqual(await notified(), [{ title: 'a', body: '' }, { title: 'b', body: 'B' }]);
+    assert.equal(await stored(), '12');
+    assert.deepEqual(await unread(), [3]);
+    await poll(57500);
+    assert.deepEqual((await notified()).map((n) => n.title), ['a', 'b', 'c']);
+    assert.deepEqual(polls(), ['/notifications/feed?after=10', '/notifications/feed?after=12']);
+  });
+
+  test('signed out, the count on show drops to 0 once', async () => {
+    const signedIn = (unread) => ({ status: 200, body: { ok: true, items: [], last: 1, unread } });
+    const signedOut = { status: 401, body: 'signed out' };
+    // answers in turn, and the set_unread counts sent after each
+    const steps = [
+      [signedOut, [0]], // the count on show is not known yet
+      [signedOut, [0]],
+      [signedIn(4), [0, 4]],
+      [signedOut, [0, 4, 0]],
+      [signedOut, [0, 4, 0]],
+      [signedIn(0), [0, 4, 0, 0]],
+      [signedOut, [0, 4, 0, 0]],
+    ];
+    const answers = steps.map(([answer]) => answer);
+    service.notificationsFeed = () => answers.shift();
+    await open();
+    let ms = 2500;
+    for (const [answer, sent] of steps) {
+      await poll(ms);
+      ms = 60000;
+      assert.deepEqual(await unread(), sent, JSON.stringify(answer));
+    }
+    assert.deepEqual(await notified(), []);
+    assert.equal(await stored(), '1');
   });
 
   test('polls on from memory when storage fails', async () => {

@@ -50,6 +50,8 @@ fw::Result<fw::Window> make_main_window(const fw::AppRef& app, bool hidden) {
   builder.inner_size = {1280, 820};
   builder.min_inner_size = fw::LogicalSize{480, 560};
   builder.visible = !hidden;
+  // Where no tray host runs, closing only hides the window; Ctrl+Q still quits, like "Keluar".
+  builder.quit_shortcut = true;
   return fw::build_window(app, std::move(builder));
 }
 
@@ -95,6 +97,9 @@ fw::Status setup_app_with_args(const fw::AppRef& app, const std::vector<std::str
   // Files dropped on the site view go to the page, which takes uploads that way.
   fw::disable_drop_handler(site);
   fw::set_navigation_hook(site, [app](const fw::Url& url) { return site_navigation_handler(app, url); });
+  fw::set_new_window_hook(site, [app](const fw::Url& url, const fw::WindowFeatures& features) {
+    return site_new_window_handler(app, url, features);
+  });
   fw::set_download_hook(site, [app](const fw::View& view, fw::DownloadEvent& event) {
     return download_handler(app, view, event);
   });

@@ -121,8 +121,9 @@ T& state_of(const AppRef& app) {
   return *static_cast<T*>(p);
 }
 
-// Starts the plugins in registration order and makes the event loop. A plugin may end the
-// process here (single instance).
+// Prepares the plugins, starts the platform (display, toolkit, bus), then starts the plugins, in
+// registration order, and makes the event loop. A plugin may end the process while it is
+// prepared, before the platform starts (single instance).
 Result<App> build_app(AppBuilder&& builder, AppContext&& context);
 
 // Runs the event loop on this thread until exit_app; then ends the process with that code.
@@ -137,5 +138,10 @@ const AppContext& app_context(const AppRef& app);
 
 // Runs `task` on the process-wide worker pool (started on first use). Never awaited.
 void spawn_task(std::function<void()> task);
+
+// Runs `step` on the main thread and returns once it has run; called on the main thread, runs it
+// at once. The loop runs one step at a time, so the window and view operations of overlapping
+// steps never interleave. Fails, with `step` unrun, when the loop is not running or stops first.
+Status run_on_main_thread(const AppRef& app, std::function<void()> step);
 
 }  // namespace fw

@@ -51,6 +51,14 @@ struct Notification {
 };
 
 enum class WindowOp { Show, Hide, Focus, Unminimize };
+
+// The launcher's start-up feedback of a later start that was handed over to this copy.
+struct StartupNotice {
+  std::string startup_id;        // X11 startup notification ($DESKTOP_STARTUP_ID)
+  std::string activation_token;  // Wayland activation ($XDG_ACTIVATION_TOKEN)
+  [[nodiscard]] bool empty() const { return startup_id.empty() && activation_token.empty(); }
+  bool operator==(const StartupNotice&) const = default;
+};
 enum class ViewOp { Show, Hide, Focus, Close, Print };
 
 // A page's command as the page sent it; the core checks and routes it.
@@ -110,6 +118,11 @@ class Backend {
   virtual Result<double> window_scale_factor(WindowId id) = 0;
   virtual Status window_op(WindowId id, WindowOp op) = 0;
   virtual Status set_badge(WindowId id, std::optional<std::int64_t> count) = 0;
+  // The next window shown or focused carries `notice`, which ends the launcher's feedback and
+  // lets that window take the focus. A notice nobody took yet is completed first.
+  virtual void begin_activation(const StartupNotice& notice) { (void)notice; }
+  // Completes `notice` if no window took it, so the launcher stops waiting.
+  virtual void end_activation(const StartupNotice& notice) { (void)notice; }
 
   virtual Status create_view(WindowId window, const ViewSpec& spec) = 0;
   virtual Status view_op(ViewId id, ViewOp op) = 0;

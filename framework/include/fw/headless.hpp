@@ -43,6 +43,7 @@ struct WindowState {
   double scale_factor = 1;
   std::optional<LogicalSize> min_inner_size;
   bool visible = true;
+  bool quit_shortcut = false;
   bool minimized = false;
   bool focused = false;
   std::optional<std::int64_t> badge;

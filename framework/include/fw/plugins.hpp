@@ -1,6 +1,6 @@
 #pragma once
-// Add-ons: start in registration order while build_app runs, may own page commands (keyed
-// "<name>/<command>") and a page script put into every view.
+// Add-ons: prepared, then started, in registration order while build_app runs; may own page
+// commands (keyed "<name>/<command>") and a page script put into every view.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,6 +26,12 @@ class Plugin {
 
   // The name under which its commands reach the bridge, e.g. "notifications".
   [[nodiscard]] virtual std::string_view name() const = 0;
+  // Runs before the platform starts (no display, toolkit or bus yet); may end the process.
+  virtual Status prepare(const AppContext& context) {
+    (void)context;
+    return {};
+  }
+  // Runs once the platform is up, before the event loop.
   virtual Status start(const AppRef& app) {
     (void)app;
     return {};

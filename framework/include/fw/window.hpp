@@ -51,6 +51,9 @@ struct WindowBuilder {
   LogicalSize inner_size{800, 600};
   std::optional<LogicalSize> min_inner_size;
   bool visible = true;
+  // Ctrl+Q in this window asks the application to exit, like exit_app(app, 0); the key never
+  // reaches the window's pages.
+  bool quit_shortcut = false;
 };
 
 class Window {
@@ -117,6 +120,8 @@ struct WindowFeatures {
   std::optional<LogicalPosition> position;
 };
 
+// The file is saved at `destination` or, when that name is taken, at the first free
+// "name (1).ext", "name (2).ext", ... beside it: an existing file is never written over.
 struct DownloadRequested {
   Url url;
   std::filesystem::path destination;  // the hook may replace it
@@ -124,7 +129,7 @@ struct DownloadRequested {
 
 struct DownloadFinished {
   Url url;
-  std::optional<std::filesystem::path> path;
+  std::optional<std::filesystem::path> path;  // the file really written
   bool success = false;
 };
 

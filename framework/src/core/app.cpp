@@ -64,6 +64,12 @@ Result<App> build_app(AppBuilder&& builder, AppContext&& context) {
     core->has_opener = core->has_opener || plugin->name() == "opener";
   }
 
+  // Before the platform: a single-instance hand-over ends a second copy here, with no
+  // display, toolkit or bus of its own.
+  for (const auto& plugin : core->plugins) {
+    if (auto prepared = plugin->prepare(core->context); !prepared) return prepared.error();
+  }
+
   core->sink = std::make_unique<detail::CoreSink>(*core);
   core->backend_ptr = backend::create_backend();
   App app(core->ref());  // from here on, the App's destructor cleans up on failure

@@ -2,9 +2,12 @@
 
 #include <gtk/gtk.h>
 
+#include <array>
+#include <string>
 #include <utility>
 
 #include "gtk/downloads.hpp"
+#include "gtk/startup_notice.hpp"
 #include "gtk/window_icon.hpp"
 
 namespace fw::gtk {
@@ -13,6 +16,20 @@ namespace {
 Error no_window() { return make_error("no such window"); }
 Error no_view() { return make_error("no such view"); }
 Error not_available() { return make_error("not available"); }
+
+// Docks match windows to the desktop entry by the identifier: WM_CLASS on X11 (both parts), the
+// app id (the program name) on Wayland. GTK would capitalise the class unless its command line
+// names one, so it gets one.
+bool start_toolkit(const std::string& identifier) {
+  if (identifier.empty()) return gtk_init_check(nullptr, nullptr) == TRUE;
+  g_set_prgname(identifier.c_str());
+  std::string program = identifier;
+  std::string program_class = "--class=" + identifier;
+  std::array<char*, 3> args{program.data(), program_class.data(), nullptr};
+  int argc = 2;
+  char** argv = args.data();
+  return gtk_init_check(&argc, &argv) == TRUE;
+}
 
 }  // namespace
 
@@ -49,9 +66,7 @@ GtkBackend::~GtkBackend() {
 Status GtkBackend::attach(backend::EventSink& sink, const AppContext& context) {
   m_loop.claim_current_thread();
   const auto& identifier = context.app_config.identifier;
-  // The panel matches windows to the desktop entry by this name; it must precede gtk_init.
-  if (!identifier.empty() && g_get_prgname() == nullptr) g_set_prgname(identifier.c_str());
-  if (gtk_init_check(nullptr, nullptr) == FALSE) return make_error("cannot open a display");
+  if (!start_toolkit(identifier)) return make_error("cannot open a display");
   *m_sink = &sink;
   m_web.emplace(identifier.empty() ? std::string("fw-app") : identifier, m_sink);
   m_downloads = Connection(m_web->get(), "download-started", &GtkBackend::on_download_started, this);
@@ -75,7 +90,14 @@ Status GtkBackend::attach(backend::EventSink& sink, const AppContext& context) {
 
 bool GtkBackend::is_main_thread() const { return m_loop.is_main_thread(); }
 bool GtkBackend::post(std::function<void()> task) { return m_loop.post(std::move(task)); }
-int GtkBackend::run(std::function<void()> on_ready) { return m_loop.run(std::move(on_ready)); }
+int GtkBackend::run(std::function<void()> on_ready) {
+  return m_loop.run([on_ready = std::move(on_ready)] {
+    on_ready();
+    // A start that shows no window (a hidden start) ends the launcher's feedback here; when a
+    // window was mapped, GTK has done so already and this does nothing.
+    gdk_notify_startup_complete();
+  });
+}
 void GtkBackend::quit(int code) { m_loop.quit(code); }
 
 Status GtkBackend::create_window(backend::WindowId id, const WindowBuilder& spec) {
@@ -106,8 +128,24 @@ Result<double> GtkBackend::window_scale_factor(backend::WindowId id) {
 Status GtkBackend::window_op(backend::WindowId id, backend::WindowOp op) {
   auto* window = native_window(id);
   if (window == nullptr) return no_window();
+  const bool raises = op == backend::WindowOp::Show || op == backend::WindowOp::Focus;
+  if (raises && m_pending_activation) {
+    carry_startup_notice(window->window(), *m_pending_activation);
+    m_pending_activation.reset();
+  }
   window->apply(op);
   return {};
+}
+
+void GtkBackend::begin_activation(const backend::StartupNotice& notice) {
+  if (m_pending_activation) complete_startup(*m_pending_activation);
+  m_pending_activation = notice;
+}
+
+void GtkBackend::end_activation(const backend::StartupNotice& notice) {
+  if (m_pending_activation != notice) return;  // a window took it, or a later start replaced it
+  complete_startup(notice);
+  m_pending_activation.reset();
 }
 
 Status GtkBackend::set_badge(backend::WindowId id, std::optional<std::int64_t> count) {

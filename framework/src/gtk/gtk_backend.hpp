@@ -38,6 +38,8 @@ class GtkBackend final : public backend::Backend {
   Result<double> window_scale_factor(backend::WindowId id) override;
   Status window_op(backend::WindowId id, backend::WindowOp op) override;
   Status set_badge(backend::WindowId id, std::optional<std::int64_t> count) override;
+  void begin_activation(const backend::StartupNotice& notice) override;
+  void end_activation(const backend::StartupNotice& notice) override;
 
   Status create_view(backend::WindowId window, const backend::ViewSpec& spec) override;
   Status view_op(backend::ViewId id, backend::ViewOp op) override;
@@ -68,6 +70,7 @@ class GtkBackend final : public backend::Backend {
   Connection m_downloads;
   std::map<backend::WindowId, std::unique_ptr<NativeWindow>> m_windows;
   std::map<backend::ViewId, std::unique_ptr<NativeView>> m_views;
+  std::optional<backend::StartupNotice> m_pending_activation;
 #ifdef FW_GTK_HAS_DESKTOP_SERVICES
   std::unique_ptr<linux_desktop::DesktopServices> m_desktop;
 #endif

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/page_scripts/page_scripts.hpp"
 #include "gtk/bridge_script.hpp"
 #include "gtk/navigation_policy.hpp"
 
@@ -83,6 +84,9 @@ void NativeView::add_scripts(const backend::ViewSpec& spec) {
   auto* content = m_content.get();
   add_script(content, bridge_page_script(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, nullptr);
   add_script(content, bridge_world_script(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, kBridgeWorld);
+  // Out of the page's reach, like the bridge's own half.
+  add_script(content, page_scripts::download_link_clicks(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+             kBridgeWorld);
   for (const auto& script : spec.init_scripts) {
     add_script(content, script.source,
                script.top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME

@@ -9,6 +9,19 @@ namespace {
 
 int whole(double logical) { return static_cast<int>(std::lround(std::max(0.0, logical))); }
 
+// Ctrl+Q with no other modifier. The key is read in the first layout group, as GTK's own
+// accelerators do, so it also works while a non-Latin layout is active.
+bool is_quit_key(GtkWidget* window, const GdkEventKey& event) {
+  const auto modifiers = event.state & gtk_accelerator_get_default_mod_mask();
+  if (modifiers != GDK_CONTROL_MASK) return false;
+  if (gdk_keyval_to_lower(event.keyval) == GDK_KEY_q) return true;
+  guint base = 0;
+  auto* keymap = gdk_keymap_get_for_display(gtk_widget_get_display(window));
+  return gdk_keymap_translate_keyboard_state(keymap, event.hardware_keycode, GdkModifierType(0), 0,
+                                             &base, nullptr, nullptr, nullptr) == TRUE &&
+         gdk_keyval_to_lower(base) == GDK_KEY_q;
+}
+
 }  // namespace
 
 NativeWindow::NativeWindow(backend::WindowId id, const WindowBuilder& spec,
@@ -34,6 +47,10 @@ NativeWindow::NativeWindow(backend::WindowId id, const WindowBuilder& spec,
   m_scale = Connection(m_window, "notify::scale-factor", &NativeWindow::on_scale, this);
   m_focus_in = Connection(m_window, "focus-in-event", &NativeWindow::on_focus, this);
   m_focus_out = Connection(m_window, "focus-out-event", &NativeWindow::on_focus, this);
+  // Connected before the window's own handler, which hands keys on to the focused web view.
+  if (spec.quit_shortcut) {
+    m_quit_key = Connection(m_window, "key-press-event", &NativeWindow::on_key_press, this);
+  }
   m_reported = inner_size();
   if (spec.visible) apply(backend::WindowOp::Show);
 }
@@ -45,6 +62,7 @@ NativeWindow::~NativeWindow() {
   m_scale.disconnect();
   m_focus_in.disconnect();
   m_focus_out.disconnect();
+  m_quit_key.disconnect();
   gtk_widget_destroy(m_window);
   g_object_unref(m_window);
 }
@@ -149,6 +167,12 @@ gboolean NativeWindow::on_focus(GtkWidget* /*widget*/, GdkEventFocus* event, Nat
   focus.focused = event->in != 0;
   self->emit(focus);
   return FALSE;
+}
+
+gboolean NativeWindow::on_key_press(GtkWidget* widget, GdkEventKey* event, NativeWindow* self) {
+  if (!is_quit_key(widget, *event)) return FALSE;
+  self->m_sink.exit_requested(0);
+  return TRUE;
 }
 
 }  // namespace fw::gtk

@@ -36,6 +36,7 @@ class NativeWindow {
   static void on_allocate(GtkWidget* widget, GdkRectangle* allocation, NativeWindow* self);
   static void on_scale(GObject* object, GParamSpec* spec, NativeWindow* self);
   static gboolean on_focus(GtkWidget* widget, GdkEventFocus* event, NativeWindow* self);
+  static gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, NativeWindow* self);
   static gboolean emit_resized(gpointer data);
   void emit(const WindowEvent& event);
 
@@ -49,6 +50,7 @@ class NativeWindow {
   Connection m_scale;
   Connection m_focus_in;
   Connection m_focus_out;
+  Connection m_quit_key;
   PhysicalSize m_reported;
   guint m_resize_source = 0;
 };

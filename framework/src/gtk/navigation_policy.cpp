@@ -21,10 +21,34 @@ const char* request_uri(WebKitNavigationAction* action) {
   return request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
 }
 
+// Whatever the hook answers, the platform opens no window of its own.
+void offer_new_window(WebKitNavigationAction* action, const ViewHooks& hooks) {
+  if (!hooks.new_window || hooks.target() == nullptr) return;
+  const char* uri = request_uri(action);
+  if (const auto url = uri != nullptr ? parse_url(uri) : std::nullopt) {
+    (void)hooks.target()->new_window(hooks.view, *url, WindowFeatures{});
+  }
+}
+
+// A link the user clicked with Ctrl or Shift held asks for a window of its own, as it does in a
+// browser. WebKit itself would load it in place.
+bool asks_for_new_window(WebKitNavigationAction* action) {
+  constexpr guint kNewWindowModifiers = GDK_CONTROL_MASK | GDK_SHIFT_MASK;
+  return webkit_navigation_action_get_navigation_type(action) ==
+             WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+         (webkit_navigation_action_get_modifiers(action) & kNewWindowModifiers) != 0 &&
+         webkit_navigation_action_is_user_gesture(action) != FALSE;
+}
+
 gboolean decide_navigation(WebKitPolicyDecision* decision, const ViewHooks& hooks) {
-  if (!hooks.navigation || hooks.target() == nullptr) return FALSE;  // WebKit's default: load
   auto* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  if (asks_for_new_window(action)) {
+    offer_new_window(action, hooks);
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (!hooks.navigation || hooks.target() == nullptr) return FALSE;  // WebKit's default: load
   const char* uri = request_uri(action);
   const auto url = uri != nullptr ? parse_url(uri) : std::nullopt;
   // An address the parser rejects is no address the hook could have allowed.
@@ -80,13 +104,7 @@ gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decisio
 
 GtkWidget* on_create(WebKitWebView* /*view*/, WebKitNavigationAction* action,
                      const ViewHooks* hooks) {
-  if (hooks->new_window && hooks->target() != nullptr) {
-    const char* uri = request_uri(action);
-    if (const auto url = uri != nullptr ? parse_url(uri) : std::nullopt) {
-      // Whatever the hook answers, the platform opens no window of its own.
-      (void)hooks->target()->new_window(hooks->view, *url, WindowFeatures{});
-    }
-  }
+  offer_new_window(action, *hooks);
   return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // decide-policy and create: navigations go to the view's navigation hook, responses that
-// cannot be shown or are attachments become downloads, and no page ever opens a window.
+// cannot be shown or are attachments become downloads, and no page ever opens a window: requests
+// for one, and links clicked with Ctrl or Shift held, go to the view's new-window hook.
 #include <webkit2/webkit2.h>
 
 #include "gtk/view_hooks.hpp"

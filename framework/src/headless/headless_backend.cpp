@@ -88,6 +88,7 @@ Status HeadlessBackend::create_window(backend::WindowId id, const WindowBuilder&
                              to_physical(spec.inner_size.height, scale)};
   record.state.min_inner_size = spec.min_inner_size;
   record.state.visible = spec.visible;
+  record.state.quit_shortcut = spec.quit_shortcut;
   m_windows.emplace(id, std::move(record));
   return {};
 }

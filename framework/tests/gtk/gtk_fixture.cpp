@@ -36,7 +36,7 @@ struct Tracked {
 
 }  // namespace
 
-GtkApp::GtkApp(AppOptions options) {
+GtkApp::GtkApp(AppOptions options) : m_run_events(std::move(options.run_events)) {
   auto builder = fw::new_app_builder();
   if (options.configure) options.configure(builder);
   if (options.command_handler) fw::set_command_handler(builder, options.command_handler);
@@ -59,7 +59,10 @@ GtkApp::~GtkApp() = default;
 void GtkApp::run(const std::function<void(const fw::AppRef&)>& body) {
   Tracked tracked;
   auto callback = [&](const fw::AppRef& app, const fw::RunEvent& event) {
-    if (event.kind != fw::RunEvent::Kind::Ready) return;
+    if (event.kind != fw::RunEvent::Kind::Ready) {
+      if (m_run_events) m_run_events(event);
+      return;
+    }
     body(app);
     for (const auto& window : fw::list_windows(app)) {
       tracked.track(native_window(app, window.label()));

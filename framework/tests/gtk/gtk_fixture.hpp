@@ -25,6 +25,7 @@ struct AppOptions {
   std::vector<fw::WindowEventListener> window_listeners;
   std::function<void(fw::AppBuilder&)> configure;  // plugins and the like
   fw::RawImage window_icon;
+  std::function<void(const fw::RunEvent&)> run_events;  // every run event but Ready
 };
 
 class GtkApp {
@@ -42,6 +43,7 @@ class GtkApp {
 
  private:
   std::optional<fw::App> m_app;
+  std::function<void(const fw::RunEvent&)> m_run_events;
 };
 
 fw::gtk::GtkBackend& gtk_backend(const fw::AppRef& app);

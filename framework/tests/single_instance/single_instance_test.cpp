@@ -136,7 +136,7 @@ TEST_F(SingleInstance, PeerOfAnotherUserIsRefused) {
   // Let the other user past the file permissions, so only the peer check stands in the way.
   ::chmod(testing::runtime_dir().c_str(), 0711);
   ::chmod(m_socket.c_str(), 0666);
-  const auto message = detail::encode_handover({{"intruder"}, "/"});
+  const auto message = detail::encode_handover({{"intruder"}, "/", "", ""});
   const std::string path = m_socket.string();
   const pid_t pid = ::fork();
   if (pid == 0) {

@@ -9,7 +9,8 @@ const DIST = join(dirname(fileURLToPath(import.meta.url)), '../../../dist');
 const svg = (w, h) => `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}">` +
   `<rect width="${w}" height="${h}" fill="#e11"/></svg>`;
 
-// answer: { status, body (text, or anything else sent as JSON), type }
+// answer: { status, body (text, or anything else sent as JSON), type }, or a promise of one
+// (a slow service); an answer that comes after the page hung up is dropped.
 export async function startService() {
   const service = {
     log: [],
@@ -20,16 +21,17 @@ export async function startService() {
       return this.log.filter((r) => r.path === path);
     },
   };
-  const server = createServer((req, res) => {
+  const server = createServer(async (req, res) => {
     const url = new URL(req.url, 'http://' + req.headers.host);
     service.log.push({ path: url.pathname, url: req.url, host: req.headers.host, cookie: req.headers.cookie });
     const send = ({ status = 200, body = '', type }) => {
+      if (res.destroyed || !res.socket || res.socket.destroyed) return;
       const text = typeof body === 'string' || Buffer.isBuffer(body) ? body : JSON.stringify(body);
       res.writeHead(status, { 'content-type': type || (typeof body === 'string' ? 'text/plain' : 'application/json') });
       res.end(text);
     };
-    if (url.pathname === '/links/feed') return send(service.linksFeed(url));
-    if (url.pathname === '/notifications/feed') return send(service.notificationsFeed(url));
+    if (url.pathname === '/links/feed') return send(await service.linksFeed(url));
+    if (url.pathname === '/notifications/feed') return send(await service.notificationsFeed(url));
     if (/\.pdf$/i.test(url.pathname)) {
       res.writeHead(200, { 'content-type': 'application/pdf', 'content-disposition': 'attachment; filename="f.pdf"' });
       return res.end('%PDF-1.4\n');

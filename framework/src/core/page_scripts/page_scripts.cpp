@@ -54,24 +54,22 @@ std::string notification() {
 })();)JS";
 }
 
-std::string opener() {
+std::string download_link_clicks() {
   return R"JS((() => {
-  if (typeof window.invokeCommand !== 'function') return;
-  const schemes = ['http:', 'https:', 'mailto:', 'tel:'];
+  // The backend hands links clicked with Ctrl or Shift held to the view's new-window hook. A link
+  // with a download attribute stays a download: a copy without the keys is clicked instead.
   // Bubble phase on the window: the page's own listeners decide first, and a click they
   // cancelled is left alone.
   window.addEventListener('click', (event) => {
-    if (event.defaultPrevented || event.button !== 0) return;
-    const origin = event.target instanceof Element ? event.target : null;
-    const link = origin && origin.closest('a[href], area[href]');
-    if (!link || link.hasAttribute('download')) return;
-    const blank = (link.getAttribute('target') || '').toLowerCase() === '_blank';
-    if (!blank && !event.ctrlKey && !event.shiftKey) return;
-    let url;
-    try { url = new URL(link.href, document.baseURI); } catch (_) { return; }
-    if (!schemes.includes(url.protocol)) return;
+    if (event.defaultPrevented || event.button !== 0 || !(event.ctrlKey || event.shiftKey)) return;
+    const link = event.composedPath().find(
+        (n) => n instanceof HTMLAnchorElement || n instanceof HTMLAreaElement);
+    if (!link || !link.hasAttribute('href') || !link.hasAttribute('download')) return;
     event.preventDefault();
-    window.invokeCommand('opener/open_url', { url: url.href }).catch(() => {});
+    const copy = document.createElement('a');
+    copy.href = link.href;
+    copy.download = link.download;
+    copy.click();
   });
 })();)JS";
 }

@@ -6,7 +6,8 @@ namespace fw::page_scripts {
 
 // Backs the standard web Notification interface with the notification add-on's commands.
 std::string notification();
-// Hands clicks on new-window links (or with Ctrl/Shift held) to the opener's open_url command.
-std::string opener();
+// Keeps download links downloads when clicked with Ctrl or Shift held, which otherwise ask the
+// view for a new window.
+std::string download_link_clicks();
 
 }  // namespace fw::page_scripts

@@ -2,7 +2,6 @@
 #include <array>
 
 #include "core/app_core.hpp"
-#include "core/page_scripts/page_scripts.hpp"
 #include "fw/command.hpp"
 #include "fw/plugins.hpp"
 #include "fw/url.hpp"
@@ -22,7 +21,6 @@ bool openable_from_page(const Url& url) {
 class OpenerPlugin final : public Plugin {
  public:
   [[nodiscard]] std::string_view name() const override { return "opener"; }
-  [[nodiscard]] std::string page_script() const override { return page_scripts::opener(); }
 
   bool handle_command(const std::string& command, const CommandCall& call) override {
     if (command != "open_url") return false;

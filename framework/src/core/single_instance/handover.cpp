@@ -4,14 +4,29 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "core/single_instance/unique_fd.hpp"
 
 namespace fw::detail {
+namespace {
+
+// Absent means empty; a value that is not text makes the message malformed.
+bool read_optional_text(const nlohmann::json& json, const char* key, std::string& out) {
+  const auto value = json.find(key);
+  if (value == json.end()) return true;
+  if (!value->is_string()) return false;
+  out = value->get<std::string>();
+  return true;
+}
+
+}  // namespace
 
 std::string encode_handover(const Handover& handover) {
-  const nlohmann::json body = {{"args", handover.args}, {"cwd", handover.cwd}};
+  nlohmann::json body = {{"args", handover.args}, {"cwd", handover.cwd}};
+  if (!handover.startup_id.empty()) body["startup_id"] = handover.startup_id;
+  if (!handover.activation_token.empty()) body["activation_token"] = handover.activation_token;
   const auto text = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   const auto size = static_cast<std::uint32_t>(text.size());
   std::string out;
@@ -31,6 +46,10 @@ std::optional<Handover> decode_handover(std::string_view body) {
     out.args.push_back(arg.get<std::string>());
   }
   out.cwd = cwd->get<std::string>();
+  if (!read_optional_text(json, "startup_id", out.startup_id) ||
+      !read_optional_text(json, "activation_token", out.activation_token)) {
+    return std::nullopt;
+  }
   return out;
 }
 
@@ -55,6 +74,8 @@ Handover own_handover() {
   }
   std::string cwd(4096, '\0');
   if (::getcwd(cwd.data(), cwd.size()) != nullptr) out.cwd = cwd.c_str();
+  if (const char* id = std::getenv("DESKTOP_STARTUP_ID")) out.startup_id = id;
+  if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN")) out.activation_token = token;
   return out;
 }
 
