@@ -11,8 +11,8 @@ int whole(double logical) { return static_cast<int>(std::lround(std::max(0.0, lo
 
 }  // namespace
 
-NativeWindow::NativeWindow(backend::WindowId id, const WindowBuilder& spec,
-                           SinkHandle sink, std::function<void()> on_closed)
+NativeWindow::NativeWindow(backend::WindowId id, const WindowBuilder& spec, SinkHandle sink,
+                           std::function<void()> on_closed)
     : m_id(id), m_sink(std::move(sink)), m_on_closed(std::move(on_closed)) {
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(m_window);

@@ -3,11 +3,14 @@
 // app that went before them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "asset_fixture.hpp"
 #include "core/app_core.hpp"
@@ -151,7 +154,8 @@ void release_on_worker(Held held) {
   app.reset();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(held == Held::AppRef ? kept.valid() : call.has_value());
-  gtk_window_close(window);  // handled on the main thread, once the app is gone
+  // The user closes the window; GTK handles that on the main thread after the app has gone.
+  gtk_window_close(window);
 
   std::thread worker([held, kept = std::move(kept), call = std::move(call)]() mutable {
     if (held == Held::AnsweredCall) call->answer(fw::Answer(fw::Json{{"late", true}}));
@@ -207,10 +211,11 @@ TEST(GtkWorkerRelease, PageHearsACallLetGoOnAWorker) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       call.reset();
-      ASSERT_TRUE(run_js(ref, "page",
-                         "window.pending = invokeCommand('hold').then("
-                         "(v) => 'resolved ' + JSON.stringify(v), (e) => 'rejected ' + e); return 0")
-                      .ok);
+      ASSERT_TRUE(
+          run_js(ref, "page",
+                 "window.pending = invokeCommand('hold').then("
+                 "(v) => 'resolved ' + JSON.stringify(v), (e) => 'rejected ' + e); return 0")
+              .ok);
       // Once the handler has returned, the worker's copy is the call's last.
       ASSERT_TRUE(wait_until([&] { return call.has_value(); }));
       std::thread([answer = c.answer, held = std::move(call)]() mutable {
