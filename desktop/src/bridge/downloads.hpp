@@ -13,7 +13,8 @@ bool download_handler(const fw::AppRef& app, const fw::View& view, fw::DownloadE
 
 // Whether a saved file opens in its default application, by its lower-cased extension.
 bool opens_after_download(const std::filesystem::path& path);
-// The destination in the Downloads folder for a proposed one.
+// The destination in the Downloads folder for a proposed one. When that name is taken, the
+// file is saved under the first free "name (n).ext" beside it, and the finished event names it.
 std::filesystem::path download_destination(const std::filesystem::path& downloads,
                                            const std::filesystem::path& proposed);
 

@@ -41,31 +41,8 @@ bool create_link_view(const fw::AppRef& app, const std::string& label, const fw:
   return fw::add_child_view(*window, std::move(builder), {64, 0}, {800, 600}).ok();
 }
 
-}  // namespace
-
-std::optional<std::int64_t> parse_link_id(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
-  // Parse the magnitude as unsigned so the most negative value fits.
-  std::uint64_t magnitude = 0;
-  const auto* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, magnitude);
-  if (ec != std::errc{} || ptr != end) return std::nullopt;
-  constexpr auto kMax = static_cast<std::uint64_t>(INT64_MAX);
-  if (negative) {
-    if (magnitude > kMax + 1) return std::nullopt;
-    return magnitude == kMax + 1 ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
-  }
-  if (magnitude > kMax) return std::nullopt;
-  return static_cast<std::int64_t>(magnitude);
-}
-
-void open_link_by_id(const fw::AppRef& app, const std::string& id) {
-  if (id.empty()) return;
+// Opens the strip entry `id`; runs on the main thread.
+void open_entry(const fw::AppRef& app, const std::string& id) {
   if (id == kSiteView) {
     show_view(app, kSiteView);
     show_main_window(app);
@@ -92,6 +69,36 @@ void open_link_by_id(const fw::AppRef& app, const std::string& id) {
   relayout_main_window(app);
   show_view(app, label);
   show_main_window(app);
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parse_link_id(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+  // Parse the magnitude as unsigned so the most negative value fits.
+  std::uint64_t magnitude = 0;
+  const auto* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, magnitude);
+  if (ec != std::errc{} || ptr != end) return std::nullopt;
+  constexpr auto kMax = static_cast<std::uint64_t>(INT64_MAX);
+  if (negative) {
+    if (magnitude > kMax + 1) return std::nullopt;
+    return magnitude == kMax + 1 ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+  }
+  if (magnitude > kMax) return std::nullopt;
+  return static_cast<std::int64_t>(magnitude);
+}
+
+void open_link_by_id(const fw::AppRef& app, const std::string& id) {
+  if (id.empty()) return;
+  // One step on the main thread, so the link found is the one `set_links` last stored, and no
+  // `set_links` closes the view between its creation and its show.
+  (void)fw::run_on_main_thread(app, [app, id] { open_entry(app, id); });
 }
 
 void open_link_command(const fw::CommandCall& call) {

@@ -72,14 +72,18 @@ void set_links_command(const fw::CommandCall& call) {
     return fw::answer_command(call, fw::make_error(fw::invalid_args_error("set_links", "links",
                                                                           links.error().message)));
   }
-  const auto kept = keep_usable_links(std::move(*links));
-  const bool changed = replace_links(app, kept);
-  eval_in_rail(app, "window.renderLinks && window.renderLinks(" + write_link_list(kept) + ")");
-  if (changed) {
+  auto kept = keep_usable_links(std::move(*links));
+  auto render = "window.renderLinks && window.renderLinks(" + write_link_list(kept) + ")";
+  // One step on the main thread: the strip then shows the lists in the order they were stored,
+  // and no view switch runs between reading `Active` and closing a view.
+  (void)fw::run_on_main_thread(app, [app, kept = std::move(kept), render = std::move(render)] {
+    const bool changed = replace_links(app, kept);
+    eval_in_rail(app, render);
+    if (!changed) return;
     close_stale_link_views(app, kept);
     relayout_main_window(app);
     (void)rebuild_tray_menu(app);
-  }
+  });
   fw::answer_command(call, fw::Json(nullptr));
 }
 

@@ -55,26 +55,30 @@ std::string strip_id_of_label(const std::string& label) {
 }
 
 void show_view(const fw::AppRef& app, const std::string& label) {
-  const auto window = fw::find_window(app, kMainWindow);
-  if (!window) return;
-  if (const auto views = fw::list_child_views(*window)) {
-    for (const auto& view : *views) {
-      if (view.label() == kRailView) continue;
-      if (view.label() == label) {
-        (void)fw::show_child_view(view);
-        (void)fw::focus_child_view(view);
-      } else {
-        (void)fw::hide_child_view(view);
+  // One step on the main thread: the shows and hides of overlapping calls must not interleave,
+  // and `Active` and the strip's mark must name the view that ends up on show.
+  (void)fw::run_on_main_thread(app, [app, label] {
+    const auto window = fw::find_window(app, kMainWindow);
+    if (!window) return;
+    if (const auto views = fw::list_child_views(*window)) {
+      for (const auto& view : *views) {
+        if (view.label() == kRailView) continue;
+        if (view.label() == label) {
+          (void)fw::show_child_view(view);
+          (void)fw::focus_child_view(view);
+        } else {
+          (void)fw::hide_child_view(view);
+        }
       }
     }
-  }
-  {
-    auto& active = fw::state_of<Active>(app);
-    const std::lock_guard lock(active.mutex);
-    active.label = label;
-  }
-  eval_in_rail(app, "window.railActive && window.railActive(" +
-                        json_string_literal(strip_id_of_label(label)) + ")");
+    {
+      auto& active = fw::state_of<Active>(app);
+      const std::lock_guard lock(active.mutex);
+      active.label = label;
+    }
+    eval_in_rail(app, "window.railActive && window.railActive(" +
+                          json_string_literal(strip_id_of_label(label)) + ")");
+  });
 }
 
 void eval_in_rail(const fw::AppRef& app, std::string script) {

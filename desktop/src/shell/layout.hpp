@@ -7,6 +7,7 @@
 namespace quorvane {
 
 void relayout_main_window(const fw::AppRef& app);
+// Runs as one step on the main thread and returns once the switch is done.
 void show_view(const fw::AppRef& app, const std::string& label);
 void eval_in_rail(const fw::AppRef& app, std::string script);
 void show_main_window(const fw::AppRef& app);

@@ -98,7 +98,7 @@ void tray_menu_event_handler(const fw::AppRef& app, const fw::MenuEvent& event) 
     }
     (void)rebuild_tray_menu(app);
   } else if (id.starts_with("bm:")) {
-    // Opening may create a view, which waits on this thread; so it runs as a task.
+    // Opened from a task, as a strip click is.
     fw::spawn_task([app, rest = id.substr(3)] { open_link_by_id(app, rest); });
   }
 }

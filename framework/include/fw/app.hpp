@@ -138,4 +138,9 @@ const AppContext& app_context(const AppRef& app);
 // Runs `task` on the process-wide worker pool (started on first use). Never awaited.
 void spawn_task(std::function<void()> task);
 
+// Runs `step` on the main thread and returns once it has run; called on the main thread, runs it
+// at once. The loop runs one step at a time, so the window and view operations of overlapping
+// steps never interleave. Fails, with `step` unrun, when the loop is not running or stops first.
+Status run_on_main_thread(const AppRef& app, std::function<void()> step);
+
 }  // namespace fw

@@ -117,6 +117,8 @@ struct WindowFeatures {
   std::optional<LogicalPosition> position;
 };
 
+// The file is saved at `destination` or, when that name is taken, at the first free
+// "name (1).ext", "name (2).ext", ... beside it: an existing file is never written over.
 struct DownloadRequested {
   Url url;
   std::filesystem::path destination;  // the hook may replace it
@@ -124,7 +126,7 @@ struct DownloadRequested {
 
 struct DownloadFinished {
   Url url;
-  std::optional<std::filesystem::path> path;
+  std::optional<std::filesystem::path> path;  // the file really written
   bool success = false;
 };
 

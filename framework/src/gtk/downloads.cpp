@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "core/paths/free_name.hpp"
 #include "fw/url.hpp"
 #include "gtk/gobject_ptr.hpp"
 #include "gtk/signal.hpp"
@@ -11,11 +13,16 @@
 namespace fw::gtk {
 namespace {
 
+// WebKit writes a download to the destination + this suffix, then moves it into place.
+constexpr std::string_view kEngineSideFile = ".wkdownload";
+
 struct DownloadWatch {
   backend::ViewId view = 0;
   SinkHandle sink;
   Url url;
-  std::optional<std::filesystem::path> destination;
+  // The file made for this download; the only file a failure may remove.
+  std::optional<detail::ReservedFile> reserved = std::nullopt;
+  bool refused = false;  // cancelled on purpose before it started: nothing to report
   bool failed = false;
 };
 
@@ -31,49 +38,63 @@ std::optional<std::filesystem::path> destination_path(WebKitDownload* download) 
   return std::filesystem::path(destination);
 }
 
+std::filesystem::path proposed_destination(const char* suggested) {
+  auto name = std::filesystem::path(suggested != nullptr ? suggested : "").filename();
+  // A name of "." or ".." would point outside the folder.
+  if (name.empty() || name == "." || name == "..") name = "download";
+  return default_download_dir() / name;
+}
+
+// The hook's destination, or the first free name beside it, made as a new empty file for the
+// engine to write. WebKit deletes its destination when a download fails, and will not write
+// over a file that exists, so it only ever gets a file of our own.
+bool hand_over_reserved_file(WebKitDownload* download, const std::filesystem::path& destination,
+                             DownloadWatch& watch) {
+  auto reserved = detail::reserve_free_file(destination, kEngineSideFile);
+  if (!reserved) return false;
+  const GCharPtr uri(g_filename_to_uri(reserved->path.c_str(), nullptr, nullptr));
+  if (!uri) {
+    detail::release_reserved_file(*reserved);
+    return false;
+  }
+  watch.reserved = std::move(*reserved);
+  webkit_download_set_allow_overwrite(download, TRUE);
+  webkit_download_set_destination(download, uri.get());
+  return true;
+}
+
 gboolean on_decide_destination(WebKitDownload* download, const char* suggested,
                                DownloadWatch* watch) {
   auto* sink = *watch->sink;
-  if (sink == nullptr) {
+  DownloadEvent event = DownloadRequested{watch->url, proposed_destination(suggested)};
+  if (sink == nullptr || !sink->download(watch->view, event)) {
+    watch->refused = true;
     webkit_download_cancel(download);
     return TRUE;
   }
-  auto name = std::filesystem::path(suggested != nullptr ? suggested : "").filename();
-  if (name.empty()) name = "download";
-  DownloadEvent event = DownloadRequested{watch->url, default_download_dir() / name};
-  if (!sink->download(watch->view, event)) {
+  if (!hand_over_reserved_file(download, std::get<DownloadRequested>(event).destination, *watch)) {
+    // No file could be made: the download ends as a failure the hook hears of.
+    watch->failed = true;
     webkit_download_cancel(download);
-    return TRUE;
   }
-  const auto destination = std::get<DownloadRequested>(event).destination;
-  const GCharPtr uri(g_filename_to_uri(destination.c_str(), nullptr, nullptr));
-  if (!uri) {
-    webkit_download_cancel(download);
-    return TRUE;
-  }
-  webkit_download_set_destination(download, uri.get());
-  watch->destination = destination;
   return TRUE;
 }
 
-void on_failed(WebKitDownload* /*download*/, GError* error, DownloadWatch* watch) {
-  // A download the hook refused was cancelled on purpose: it never started, so no report.
-  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER) &&
-      !watch->destination) {
-    watch->sink = std::make_shared<backend::EventSink*>(nullptr);
-    return;
-  }
+void on_failed(WebKitDownload* /*download*/, GError* /*error*/, DownloadWatch* watch) {
   watch->failed = true;
 }
 
 void on_finished(WebKitDownload* download, DownloadWatch* watch) {
+  // The engine removes what it wrote; an empty file it never got to stays ours to remove.
+  if (watch->failed && watch->reserved) detail::release_reserved_file(*watch->reserved);
   auto* sink = *watch->sink;
-  if (sink == nullptr) return;
+  if (sink == nullptr || watch->refused) return;
   std::optional<std::filesystem::path> path;
-  if (!watch->failed) path = destination_path(download);
-  if (!path && !watch->failed) path = watch->destination;
-  DownloadEvent event = DownloadFinished{watch->url, watch->failed ? std::nullopt : path,
-                                         !watch->failed};
+  if (!watch->failed) {
+    path = destination_path(download);
+    if (!path && watch->reserved) path = watch->reserved->path;
+  }
+  DownloadEvent event = DownloadFinished{watch->url, std::move(path), !watch->failed};
   (void)sink->download(watch->view, event);
 }
 
@@ -92,7 +113,7 @@ void watch_download(WebKitDownload* download, const ViewHooks& hooks) {
     webkit_download_cancel(download);
     return;
   }
-  auto* watch = new DownloadWatch{hooks.view, hooks.sink, std::move(*url), std::nullopt, false};
+  auto* watch = new DownloadWatch{hooks.view, hooks.sink, std::move(*url)};
   // The watch lives exactly as long as the download, so its handlers never outlive it.
   g_object_set_data_full(G_OBJECT(download), "fw-download-watch", watch,
                          [](gpointer p) { delete static_cast<DownloadWatch*>(p); });

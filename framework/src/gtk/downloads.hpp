@@ -1,6 +1,6 @@
 #pragma once
 // A view's downloads reported to its download hook: requested (the hook may move the file) and
-// finished.
+// finished. A file is saved under a free name beside the one asked for; none is written over.
 #include <filesystem>
 
 #include <webkit2/webkit2.h>

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "fw/tray.hpp"
 #include "fw/window.hpp"
@@ -64,6 +67,47 @@ TEST(MainThread, PostedOperationsApplyInOrder) {
   EXPECT_FALSE(t.platform().window("main")->visible);
 }
 
+TEST(MainThread, StepsRunWholeAndInOrder) {
+  fw_test::TestApp t;
+  const auto& app = t.app();
+  auto window = fw::build_window(app, fw_test::window_spec("main", 400, 300));
+  ASSERT_TRUE(window.ok());
+  auto view = fw::add_child_view(*window, fw::new_view_builder("v", fw::ViewContent::built_in("a.html")),
+                                 {0, 0}, {10, 10});
+  ASSERT_TRUE(view.ok());
+  constexpr int steps = 200;
+  // Two workers' steps each post two scripts; posted one by one, the pairs would interleave.
+  const auto worker = [&](const std::string& name) {
+    for (int i = 0; i < steps; ++i) {
+      const auto ran = fw::run_on_main_thread(app, [&] {
+        (void)fw::run_script(*view, name + " begins");
+        (void)fw::run_script(*view, name + " ends");
+      });
+      EXPECT_TRUE(ran.ok());
+    }
+  };
+  std::thread one(worker, "one");
+  std::thread two(worker, "two");
+  one.join();
+  two.join();
+  const auto scripts = t.platform().view("v")->scripts;
+  ASSERT_EQ(scripts.size(), 4U * steps);
+  for (std::size_t i = 0; i < scripts.size(); i += 2) {
+    const auto name = scripts[i].substr(0, scripts[i].find(' '));
+    EXPECT_EQ(scripts[i], name + " begins");
+    EXPECT_EQ(scripts[i + 1], name + " ends") << "at " << i;
+  }
+
+  // A step that starts another from the main thread runs it at once instead of waiting for it.
+  std::vector<int> order;
+  ASSERT_TRUE(fw::run_on_main_thread(app, [&] {
+                order.push_back(1);
+                EXPECT_TRUE(fw::run_on_main_thread(app, [&] { order.push_back(2); }).ok());
+                order.push_back(3);
+              }).ok());
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
 TEST(MainThread, WithoutARunningLoopOperationsFailInsteadOfWaiting) {
   auto built = fw::build_app(fw::new_app_builder(), fw::AppContext{});
   ASSERT_TRUE(built.ok());
@@ -72,6 +116,9 @@ TEST(MainThread, WithoutARunningLoopOperationsFailInsteadOfWaiting) {
   EXPECT_FALSE(fw::find_window(app, "main").has_value());
   EXPECT_FALSE(fw::new_separator(app).ok());
   EXPECT_FALSE(fw::show_window(fw::Window(app, "main", 1)).ok());
+  bool ran = false;
+  EXPECT_FALSE(fw::run_on_main_thread(app, [&] { ran = true; }).ok());
+  EXPECT_FALSE(ran);
 
   fw::headless::Runner runner(std::move(*built));
   ASSERT_TRUE(runner.start().ok());

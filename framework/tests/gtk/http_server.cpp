@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <stdexcept>
 
@@ -48,7 +50,11 @@ HttpServer::HttpServer() {
 }
 
 HttpServer::~HttpServer() {
-  m_stopping = true;
+  {
+    const std::lock_guard lock(m_mutex);
+    m_stopping = true;
+  }
+  m_arrived.notify_all();
   ::shutdown(m_listener, SHUT_RDWR);
   m_acceptor.join();
   ::close(m_listener);
@@ -71,6 +77,16 @@ std::string HttpServer::other_origin_url(const std::string& path) const {
 std::vector<std::string> HttpServer::requests() const {
   const std::lock_guard lock(m_mutex);
   return m_requests;
+}
+
+void HttpServer::wait_for_requests(const std::string& path, std::size_t count) {
+  std::unique_lock lock(m_mutex);
+  // Bounded, so a test that never sends the others still ends.
+  m_arrived.wait_for(lock, std::chrono::seconds(20), [&] {
+    return m_stopping || std::count_if(m_requests.begin(), m_requests.end(), [&](const auto& t) {
+                           return t.substr(0, t.find('?')) == path;
+                         }) >= static_cast<std::ptrdiff_t>(count);
+  });
 }
 
 void HttpServer::accept_loop() {
@@ -108,12 +124,25 @@ void HttpServer::serve(int client) {
     m_requests.push_back(target);
     if (const auto it = m_routes.find(path); it != m_routes.end()) response = it->second;
   }
+  m_arrived.notify_all();
+  // A cut body goes out as one chunk that never ends: a client can't take that for the whole.
+  const std::string framing = response.cut_body_at
+                                  ? "Transfer-Encoding: chunked"
+                                  : "Content-Length: " + std::to_string(response.body.size());
   std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) +
-                     "\r\nContent-Type: " + response.content_type +
-                     "\r\nContent-Length: " + std::to_string(response.body.size()) +
+                     "\r\nContent-Type: " + response.content_type + "\r\n" + framing +
                      "\r\nConnection: close\r\nCache-Control: no-store\r\n";
   for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
-  send_all(client, head + "\r\n" + (method == "HEAD" ? std::string() : response.body));
+  send_all(client, head + "\r\n");
+  if (response.body_after_requests > 0) wait_for_requests(path, response.body_after_requests);
+  if (method != "HEAD" && response.cut_body_at) {
+    std::ostringstream chunk;
+    chunk << std::hex << response.body.size() << "\r\n"
+          << response.body.substr(0, *response.cut_body_at);
+    send_all(client, chunk.str());
+  } else if (method != "HEAD") {
+    send_all(client, response.body);
+  }
   ::shutdown(client, SHUT_WR);
   ::close(client);
 }
