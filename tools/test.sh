@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the ASan+UBSan and TSan builds of the headless tests, brief
-# fuzzing, then the warnings-as-errors build with the GTK backend, under Xvfb. Installs what it
-# needs. Ends with CTest's summary line.
+# Builds and runs every test: the ASan+UBSan and TSan builds of the headless tests, the GTK and
+# desktop-service tests under ASan+UBSan, brief fuzzing, then the warnings-as-errors build with
+# the GTK backend, under Xvfb. Installs what it needs. Ends with CTest's summary line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -16,6 +16,10 @@ run_suite() {  # preset
 
 echo "== asan: address and undefined-behaviour sanitizers =="
 run_suite asan
+echo "== asan-gtk: the GTK and desktop-service tests under ASan+UBSan =="
+cmake --preset asan-gtk >/dev/null
+cmake --build --preset asan-gtk -j "$jobs" --target desktop_tests
+ctest --preset asan-gtk -j "$jobs" --timeout 300
 echo "== tsan: thread sanitizer =="
 run_suite tsan
 echo "== fuzz: the URL and URL pattern parsers, briefly =="
