@@ -23,7 +23,9 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target fw_url_fuzz fw_url_pattern_fuzz fw_bridge_fuzz
 for fuzzer in fw_url_fuzz fw_url_pattern_fuzz fw_bridge_fuzz; do
   bin=$(find build/fuzz -type f -name "$fuzzer" -perm -u+x | head -n 1)
-  "$bin" -max_total_time="${QV_FUZZ_SECONDS:-30}" -print_final_stats=1 2>&1 | tail -n 3
+  dict=$(find framework/fuzz -name "$fuzzer.dict" | head -n 1)
+  "$bin" ${dict:+-dict="$dict"} -max_total_time="${QV_FUZZ_SECONDS:-30}" -print_final_stats=1 2>&1 |
+    tail -n 3
 done
 echo "== ci: warnings as errors, every test =="
 run_suite ci

@@ -62,9 +62,11 @@ class [[nodiscard]] Result {
 template <class T>
 class [[nodiscard]] Result<T&> {
  public:
-  Result(T& value) : m_v(std::in_place_index<0>, &value) {}  // NOLINT(google-explicit-constructor)
+  // NOLINTBEGIN(google-explicit-constructor)
+  Result(T& value) : m_v(std::in_place_index<0>, &value) {}
   Result(std::remove_const_t<T>&& value) = delete;  // would dangle
-  Result(Error error) : m_v(std::in_place_index<1>, std::move(error)) {}  // NOLINT(google-explicit-constructor)
+  Result(Error error) : m_v(std::in_place_index<1>, std::move(error)) {}
+  // NOLINTEND(google-explicit-constructor)
 
   [[nodiscard]] bool ok() const { return m_v.index() == 0; }
   explicit operator bool() const { return ok(); }

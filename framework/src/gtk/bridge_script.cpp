@@ -60,8 +60,9 @@ std::string_view bridge_world_script() {
   const settle = (id, text) => {
     let reply = null;
     try { reply = JSON.parse(String(text)); } catch (_) { reply = null; }
-    if (reply && reply.ok === true) answer(id, true, reply.value);
-    else answer(id, false, reply && typeof reply.error === 'string' ? reply.error : 'malformed answer');
+    if (reply && reply.ok === true) { answer(id, true, reply.value); return; }
+    const error = reply && typeof reply.error === 'string' ? reply.error : 'malformed answer';
+    answer(id, false, error);
   };
   const announce = () => window.dispatchEvent(new Event('__fw_bridge_ready'));
   window.addEventListener('__fw_bridge_hello', announce);

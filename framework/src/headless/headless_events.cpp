@@ -186,7 +186,7 @@ std::future<Answer> HeadlessBackend::call_text(const std::string& view, const st
                                                const std::optional<std::string>& page_url) {
   auto channel = std::make_shared<ReplyChannel>();
   auto future = channel->future();
-  const auto sent = on_loop([this, channel, view, name, args = std::move(args_text), page_url]() mutable {
+  auto send = [this, channel, view, name, args = std::move(args_text), page_url]() mutable {
     const auto id = find_view(view);
     if (!id) {
       channel->settle(make_error("no view " + view));
@@ -200,7 +200,8 @@ std::future<Answer> HeadlessBackend::call_text(const std::string& view, const st
     call.local = call.page_url.rfind(std::string(kAssetScheme) + ":", 0) == 0;
     m_sink->page_call(std::move(call), [channel](const Answer& answer) { channel->settle(answer); });
     return true;
-  }, false);
+  };
+  const auto sent = on_loop(std::move(send), false);
   if (!sent) channel->settle(make_error("the event loop is not running"));
   return future;
 }
