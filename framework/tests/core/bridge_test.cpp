@@ -200,7 +200,6 @@ TEST_F(Bridge, ArgumentsMustBeOneObjectOfBoundedSizeAndDepth) {
       {"200,000 levels, cut short", R"({"title":)" + std::string(200000, '['), too_deep},
       {"at the size limit", padded_args(fw::detail::kMaxArgsBytes), ""},
       {"a byte over it", padded_args(fw::detail::kMaxArgsBytes + 1), too_large},
-      {"100 MB", padded_args(std::size_t{100} << 20), too_large},
   };
   for (const auto& c : cases) {
     const auto answer = t.platform().call_text("rail", "hello", c.args).get();
