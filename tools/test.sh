@@ -22,12 +22,14 @@ cmake --build --preset asan-gtk -j "$jobs" --target desktop_tests
 ctest --preset asan-gtk -j "$jobs" --timeout 300
 echo "== tsan: thread sanitizer =="
 run_suite tsan
-echo "== fuzz: the URL and URL pattern parsers, briefly =="
+echo "== fuzz: the URL and URL pattern parsers and the command bridge, briefly =="
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target fw_url_fuzz fw_url_pattern_fuzz
-for fuzzer in fw_url_fuzz fw_url_pattern_fuzz; do
+cmake --build --preset fuzz -j "$jobs" --target fw_url_fuzz fw_url_pattern_fuzz fw_bridge_fuzz
+for fuzzer in fw_url_fuzz fw_url_pattern_fuzz fw_bridge_fuzz; do
   bin=$(find build/fuzz -type f -name "$fuzzer" -perm -u+x | head -n 1)
-  "$bin" -max_total_time="${QV_FUZZ_SECONDS:-30}" -print_final_stats=1 2>&1 | tail -n 3
+  dict=$(find framework/fuzz -name "$fuzzer.dict" | head -n 1)
+  "$bin" ${dict:+-dict="$dict"} -max_total_time="${QV_FUZZ_SECONDS:-30}" -print_final_stats=1 2>&1 |
+    tail -n 3
 done
 echo "== ci: warnings as errors, every test =="
 run_suite ci
