@@ -174,7 +174,7 @@ gboolean NativeWindow::on_focus(GtkWidget* /*widget*/, GdkEventFocus* event, Nat
 
 gboolean NativeWindow::on_key_press(GtkWidget* widget, GdkEventKey* event, NativeWindow* self) {
   if (!is_quit_key(widget, *event)) return FALSE;
-  self->m_sink.exit_requested(0);
+  if (*self->m_sink != nullptr) (*self->m_sink)->exit_requested(0);
   return TRUE;
 }
 
