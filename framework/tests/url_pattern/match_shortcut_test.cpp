@@ -18,13 +18,14 @@ struct ShortcutCase {
   const char* pattern;
   bool ignore_case;
   MatchShortcut shortcut;
+  bool path = false;  // the pathname's options: "/" delimits and prefixes
 };
 
 class ComponentShortcut : public ::testing::TestWithParam<ShortcutCase> {};
 
 TEST_P(ComponentShortcut, AgreesWithTheFullMatch) {
   const auto& c = GetParam();
-  PatternOptions options = default_options();
+  PatternOptions options = c.path ? pathname_options() : default_options();
   options.ignore_case = c.ignore_case;
   const Component component = compile_component(c.pattern, as_is, options);
   EXPECT_EQ(component.shortcut, c.shortcut);
@@ -43,6 +44,16 @@ TEST_P(ComponentShortcut, AgreesWithTheFullMatch) {
       "\xFF",
       "ab\xC3",
       std::string("a\0b", 3),
+      "/",
+      "/a/b",
+      "/a\nb",
+      "/\xC3\xA9",
+      "x/a",
+      "a/",
+      "axb",
+      "aXYZb",
+      "a\rb\n",
+      "/A",
   };
   for (const auto& input : inputs) {
     EXPECT_EQ(component.matches(input), component.match_result(input).has_value())
@@ -61,6 +72,10 @@ INSTANTIATE_TEST_SUITE_P(Patterns, ComponentShortcut,
                                            ShortcutCase{"(.*)", false, MatchShortcut::any_line},
                                            ShortcutCase{"(a.*)", false, MatchShortcut::none},
                                            ShortcutCase{":name", false, MatchShortcut::none},
-                                           ShortcutCase{"{abc}?", false, MatchShortcut::none}));
+                                           ShortcutCase{"{abc}?", false, MatchShortcut::none},
+                                           ShortcutCase{"{a*b}", false, MatchShortcut::any_line},
+                                           ShortcutCase{"/*", false, MatchShortcut::any_line, true},
+                                           ShortcutCase{"/*", true, MatchShortcut::none, true},
+                                           ShortcutCase{"/*?", false, MatchShortcut::none, true}));
 
 }  // namespace

@@ -5,11 +5,13 @@
 namespace fw::url_pattern_detail {
 namespace {
 
-bool is_lone_full_wildcard(const PartList& parts) {
+// A lone "*", maybe between fixed text (as "/*" in a path); the text must match case for case.
+bool is_lone_full_wildcard(const PartList& parts, bool ignore_case) {
   if (parts.size() != 1) return false;
   const Part& part = parts.front();
+  const bool plain = part.prefix.empty() && part.suffix.empty();
   return part.type == PartType::full_wildcard && part.modifier == Modifier::none &&
-         part.prefix.empty() && part.suffix.empty();
+         (plain || !ignore_case);
 }
 
 bool is_fixed_text(const PartList& parts) {
@@ -44,9 +46,12 @@ Component compile_component(std::string_view input, const EncodingCallback& enco
                       std::move(generated.empty_is_unset),
                       has_regexp_groups,
                       MatchShortcut::none,
+                      {},
                       {}};
-  if (is_lone_full_wildcard(parts)) {
+  if (is_lone_full_wildcard(parts, options.ignore_case)) {
     component.shortcut = MatchShortcut::any_line;
+    component.exact_text = parts.front().prefix;
+    component.wildcard_suffix = parts.front().suffix;
   } else if (!options.ignore_case && is_fixed_text(parts)) {
     component.shortcut = MatchShortcut::exact;
     if (!parts.empty()) component.exact_text = parts.front().value;
@@ -58,9 +63,17 @@ bool Component::matches(std::string_view input) const {
   switch (shortcut) {
     case MatchShortcut::exact:
       return input == exact_text;
-    case MatchShortcut::any_line:
-      if (const auto decided = ascii_line_matches(input)) return *decided;
+    case MatchShortcut::any_line: {
+      const auto& prefix = exact_text;
+      if (input.size() < prefix.size() + wildcard_suffix.size() || !input.starts_with(prefix) ||
+          !input.ends_with(wildcard_suffix)) {
+        return false;
+      }
+      const auto middle =
+          input.substr(prefix.size(), input.size() - prefix.size() - wildcard_suffix.size());
+      if (const auto decided = ascii_line_matches(middle)) return *decided;
       break;
+    }
     case MatchShortcut::none:
       break;
   }

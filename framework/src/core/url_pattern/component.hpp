@@ -14,7 +14,8 @@ namespace fw::url_pattern_detail {
 enum class MatchShortcut {
   none,
   exact,     // fixed text only, case-sensitive: the input equals `exact_text`
-  any_line,  // a lone "*": any input without a line terminator
+  any_line,  // a lone "*": `exact_text`, then anything without a line terminator, then
+             // `wildcard_suffix`
 };
 
 struct Component {
@@ -26,6 +27,7 @@ struct Component {
   bool has_regexp_groups = false;
   MatchShortcut shortcut = MatchShortcut::none;
   std::string exact_text;
+  std::string wildcard_suffix;
 
   // The same answer as match_result(input).has_value(), without building groups.
   [[nodiscard]] bool matches(std::string_view input) const;
