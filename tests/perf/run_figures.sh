@@ -27,6 +27,37 @@ out=$(realpath -m "${2:-$build/perf-figures}")
 here=$(dirname "$(realpath "$0")")
 top=$(realpath "$here/../..")
 
+# ---- the access check needs neither the service nor a display ----
+# Instructions do not depend on what else the machine runs: the same ratio, counted by callgrind.
+ir_per_call() {  # function to count, benchmark
+  local file="$out/callgrind.$2" total calls
+  valgrind --tool=callgrind --toggle-collect="$1" --callgrind-out-file="$file" \
+    "$build/tests/bench/acl_bench" --benchmark_filter="^$2\$" --benchmark_min_time=0.05 \
+    > "$file.out" 2>> "$out/callgrind.err"
+  total=$(callgrind_annotate "$file" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }')
+  calls=$(callgrind_annotate --tree=caller "$file" | grep -o "::$2(benchmark::State&) ([0-9,]*x)" |
+    head -n 1 | grep -o '[0-9,]*x' | tr -d ,x)
+  echo "callgrind $2: total=$total calls=$calls" >> "$out/callgrind.err"
+  ((calls > 0)) && echo $((total / calls))
+}
+access_check() {  # prints results lines
+  echo "== one access check against one parse of the same URL (CPU time, 10 repetitions)" >&2
+  # Repetitions interleaved at random, so a change in the machine's load falls on both alike.
+  "$build/tests/bench/acl_bench" --benchmark_filter='admit_remote_set_links|parse_page_url' \
+    --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
+    --benchmark_format=json > "$out/acl_bench.json" 2> "$out/acl_bench.err"
+  python3 -c '
+import json, sys
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("run_type") == "iteration":
+        print("access.ns", b["run_name"], round(b["cpu_time"], 1), sep="\t")
+' "$out/acl_bench.json"
+  command -v valgrind >/dev/null || return 0
+  printf 'access.instructions\t%s\t%s\n' admit_remote_set_links \
+    "$(ir_per_call 'fw::acl::admit*' admit_remote_set_links)"
+  printf 'access.instructions\t%s\t%s\n' parse_page_url "$(ir_per_call 'fw::parse_url*' parse_page_url)"
+}
+
 if [[ -z "${QV_PERF_INSIDE:-}" ]]; then
   [[ $(id -u) -eq 0 ]] || { echo "run_figures.sh needs root for a private mount namespace"; exit 1; }
   for tool in unshare mount openssl node Xvfb dbus-daemon flock python3; do
@@ -37,6 +68,7 @@ if [[ -z "${QV_PERF_INSIDE:-}" ]]; then
     [[ -x "$build/$target" ]] || { echo "build $target first (no $build/$target)"; exit 1; }
   done
   mkdir -p "$out"
+  access_check | tee "$out/access.tsv"
   echo "waiting for /tmp/qv-e2e.lock (port 443)"
   QV_PERF_INSIDE=1 exec flock /tmp/qv-e2e.lock unshare --mount --propagation private "$0" "$@"
 fi
@@ -57,7 +89,7 @@ rm -rf "$run"
 mkdir -p "$run"/{tls,runtime}
 chmod 700 "$run/runtime"
 results="$out/results.tsv"  # figure, program, value: one line per reading
-: > "$results"
+cp "$out/access.tsv" "$results"
 helpers=()
 service_pid=""
 
@@ -249,31 +281,6 @@ for ((round = 1; round <= rt_rounds; round++)); do
     [[ $line =~ ^rt\ ([0-9.]+)\ us$ ]] && record roundtrip.us "$name" "${BASH_REMATCH[1]}"
   done
 done
-
-echo "== one access check against one parse of the same URL (CPU time, 10 repetitions)"
-"$acl_bench" --benchmark_filter='admit_remote_set_links|parse_page_url' --benchmark_repetitions=10 \
-  --benchmark_format=json > "$out/acl_bench.json" 2> "$run/acl_bench.err"
-python3 - "$out/acl_bench.json" <<'PY' | while read -r name value; do record access.ns "$name" "$value"; done
-import json, sys
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    if b.get("run_type") == "iteration":
-        print(b["run_name"], round(b["cpu_time"], 1))
-PY
-
-# Instructions do not depend on what else the machine runs: the same ratio, counted by callgrind.
-ir_per_call() {  # function to count, benchmark
-  local file="$run/callgrind.$2" total calls
-  valgrind --tool=callgrind --toggle-collect="$1" --callgrind-out-file="$file" "$acl_bench" \
-    --benchmark_filter="^$2\$" --benchmark_min_time=0.05 > /dev/null 2>> "$run/callgrind.err"
-  total=$(callgrind_annotate "$file" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }')
-  calls=$(callgrind_annotate --tree=caller "$file" | grep -o "::$2(benchmark::State&) ([0-9,]*x)" |
-    head -n 1 | grep -o '[0-9,]*x' | tr -d ,x)
-  ((calls > 0)) && echo $((total / calls))
-}
-if command -v valgrind >/dev/null; then
-  record access.instructions admit_remote_set_links "$(ir_per_call 'fw::acl::admit*' admit_remote_set_links)"
-  record access.instructions parse_page_url "$(ir_per_call 'fw::parse_url*' parse_page_url)"
-fi
 
 if [[ -n "${PERF_CPU_SECONDS:-}" ]]; then
   echo "== CPU time over $PERF_CPU_SECONDS s, hidden (the app in its tray, polling)"
