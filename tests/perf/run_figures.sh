@@ -29,21 +29,17 @@ top=$(realpath "$here/../..")
 
 # ---- the access check needs neither the service nor a display ----
 # Instructions do not depend on what else the machine runs: the same ratio, counted by callgrind.
-ir_per_call() {  # function to count, benchmark
-  local file="$out/callgrind.$2" total calls
+ir_per_call() {  # function to count, benchmark with a fixed count (20000 calls, and one before)
+  local file="$out/callgrind.$2" total
   valgrind --tool=callgrind --toggle-collect="$1" --callgrind-out-file="$file" \
-    "$build/tests/bench/acl_bench" --benchmark_filter="^$2\$" --benchmark_min_time=0.05 \
-    > "$file.out" 2>> "$out/callgrind.err"
-  total=$(callgrind_annotate "$file" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }')
-  calls=$(callgrind_annotate --tree=caller "$file" | grep -o "::$2(benchmark::State&) ([0-9,]*x)" |
-    head -n 1 | grep -o '[0-9,]*x' | tr -d ,x)
-  echo "callgrind $2: total=$total calls=$calls" >> "$out/callgrind.err"
-  ((calls > 0)) && echo $((total / calls))
+    "$build/tests/bench/acl_bench" --benchmark_filter="^$2" > "$file.out" 2>> "$out/callgrind.err"
+  total=$(callgrind_annotate --auto=no "$file" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }')
+  [[ $total =~ ^[0-9]+$ ]] && echo $((total / 20001))
 }
 access_check() {  # prints results lines
   echo "== one access check against one parse of the same URL (CPU time, 10 repetitions)" >&2
   # Repetitions interleaved at random, so a change in the machine's load falls on both alike.
-  "$build/tests/bench/acl_bench" --benchmark_filter='admit_remote_set_links|parse_page_url' \
+  "$build/tests/bench/acl_bench" --benchmark_filter='^(admit_remote_set_links|parse_page_url)$' \
     --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
     --benchmark_format=json > "$out/acl_bench.json" 2> "$out/acl_bench.err"
   python3 -c '
@@ -54,8 +50,8 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
 ' "$out/acl_bench.json"
   command -v valgrind >/dev/null || return 0
   printf 'access.instructions\t%s\t%s\n' admit_remote_set_links \
-    "$(ir_per_call 'fw::acl::admit*' admit_remote_set_links)"
-  printf 'access.instructions\t%s\t%s\n' parse_page_url "$(ir_per_call 'fw::parse_url*' parse_page_url)"
+    "$(ir_per_call 'fw::acl::admit*' admit_remote_set_links_counted)"
+  printf 'access.instructions\t%s\t%s\n' parse_page_url "$(ir_per_call 'fw::parse_url*' parse_page_url_counted)"
 }
 
 if [[ -z "${QV_PERF_INSIDE:-}" ]]; then
