@@ -8,7 +8,8 @@
 # to it; the baselines are a bare two-view WebKitGTK program and Chromium --app on the same
 # pages. A benchmark, not a test: it prints figures and asserts nothing. Needs root, Xvfb, node,
 # openssl, dbus-daemon and the targets quorvane perf_bare_two_views perf_bare_webview
-# perf_app_webview acl_bench; Chromium is optional. Holds /tmp/qv-e2e.lock while port 443 is in use.
+# perf_app_webview acl_bench; Chromium is optional. It runs in a network namespace of its own
+# where it can (veth pairs); otherwise it holds /tmp/qv-e2e.lock while it uses port 443.
 #
 #   tests/perf/run_figures.sh BUILD_DIR [OUT_DIR]
 #
@@ -56,7 +57,7 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
 
 if [[ -z "${QV_PERF_INSIDE:-}" ]]; then
   [[ $(id -u) -eq 0 ]] || { echo "run_figures.sh needs root for a private mount namespace"; exit 1; }
-  for tool in unshare mount openssl node Xvfb dbus-daemon flock python3; do
+  for tool in unshare mount ip openssl node Xvfb dbus-daemon flock python3; do
     command -v "$tool" >/dev/null || { echo "run_figures.sh needs $tool"; exit 1; }
   done
   for target in desktop/quorvane tests/perf/perf_bare_two_views tests/perf/perf_bare_webview \
@@ -65,11 +66,23 @@ if [[ -z "${QV_PERF_INSIDE:-}" ]]; then
   done
   mkdir -p "$out"
   access_check | tee "$out/access.tsv"
+  # A network namespace of its own keeps port 443 private. Name lookups that ask for configured
+  # address families (GLib's do) need an interface besides loopback: a veth pair stands in.
+  if unshare --net sh -c 'ip link add qvperf0 type veth peer name qvperf1' 2>/dev/null; then
+    QV_PERF_INSIDE=own-network exec unshare --mount --net --propagation private "$0" "$@"
+  fi
   echo "waiting for /tmp/qv-e2e.lock (port 443)"
   QV_PERF_INSIDE=1 exec flock /tmp/qv-e2e.lock unshare --mount --propagation private "$0" "$@"
 fi
 
 # ---- inside the namespace ----
+if [[ $QV_PERF_INSIDE == own-network ]]; then
+  ip link set lo up
+  ip link add qvperf0 type veth peer name qvperf1
+  ip addr add 10.213.0.1/24 dev qvperf0
+  ip link set qvperf0 up
+  ip link set qvperf1 up
+fi
 app="$build/desktop/quorvane"
 bare2="$build/tests/perf/perf_bare_two_views"
 bare_rt="$build/tests/perf/perf_bare_webview"
