@@ -3,8 +3,8 @@
 # start-up (first paint, load event), memory after an idle minute, CPU time hidden in the tray,
 # memory growth over a soak, the page-to-native round trip and one access check.
 #
-# The real quorvane binary runs against an HTTPS service (perf_service.js) on port 443 of this
-# machine, inside a private mount namespace whose /etc/hosts and CA bundle send quorva.example
+# The real quorvane binary runs against an HTTPS service (perf_service.js) on port 443, inside a
+# private mount namespace whose /etc/hosts and CA bundle send quorva.example
 # to it; the baselines are a bare two-view WebKitGTK program and Chromium --app on the same
 # pages. A benchmark, not a test: it prints figures and asserts nothing. Needs root, Xvfb, node,
 # openssl, dbus-daemon and the targets quorvane perf_bare_two_views perf_bare_webview
@@ -133,6 +133,9 @@ cat /etc/ssl/certs/ca-certificates.crt "$tls/ca.crt" > "$tls/ca-bundle.crt"
 printf '127.0.0.1 localhost\n127.0.0.1 quorva.example\n127.0.0.1 pautan.example\n' > "$run/hosts"
 mount --bind "$run/hosts" /etc/hosts
 mount --bind "$tls/ca-bundle.crt" /etc/ssl/certs/ca-certificates.crt
+# X sockets of its own: others' servers and clean-ups on this machine cannot take its display.
+mkdir -p /tmp/.X11-unix
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
 # Chromium keeps its own trust store: it is told this one key instead.
 spki=$(openssl x509 -in "$tls/service.crt" -pubkey -noout | openssl pkey -pubin -outform der |
   openssl dgst -sha256 -binary | base64)
