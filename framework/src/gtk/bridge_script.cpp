@@ -38,8 +38,9 @@ std::string_view bridge_page_script() {
     }
     const id = ++last;
     pending.set(id, { resolve, reject });
-    const detail =
-        JSON.stringify({ id, name: String(name), args: text === undefined ? 'null' : text });
+    // One text: the id, the arguments (JSON text holds no raw line break), then the name,
+    // which may hold any character.
+    const detail = id + '\n' + (text === undefined ? 'null' : text) + '\n' + String(name);
     if (ready) send(detail); else unsent.push(detail);
   });
   Object.defineProperty(window, 'invokeCommand', { value: invokeCommand, enumerable: false });
@@ -55,33 +56,36 @@ std::string_view bridge_world_script() {
       window.webkit.messageHandlers.fwInvoke;
   if (!handler) return;
   const maxArgsLength = )JS" + std::to_string(fw::detail::kMaxArgsBytes) + R"JS(;
-  const answer = (id, ok, value) => window.dispatchEvent(new CustomEvent(
-      '__fw_command_answer', { detail: JSON.stringify({ id, ok, value }) }));
+  const deliver = (detail) =>
+      window.dispatchEvent(new CustomEvent('__fw_command_answer', { detail }));
+  const answer = (id, ok, value) => deliver(JSON.stringify({ id, ok, value }));
+  // The native side answers with a JSON object text; the id goes in front of its members,
+  // so the value is parsed once, by the page.
   const settle = (id, text) => {
-    let reply = null;
-    try { reply = JSON.parse(String(text)); } catch (_) { reply = null; }
-    if (reply && reply.ok === true) { answer(id, true, reply.value); return; }
-    const error = reply && typeof reply.error === 'string' ? reply.error : 'malformed answer';
-    answer(id, false, error);
+    if (typeof text !== 'string' || text[0] !== '{') { answer(id, false, 'malformed answer'); return; }
+    deliver('{"id":' + id + ',' + text.slice(1));
   };
   const announce = () => window.dispatchEvent(new Event('__fw_bridge_ready'));
   window.addEventListener('__fw_bridge_hello', announce);
   window.addEventListener('__fw_command_call', (event) => {
-    let call;
-    try { call = JSON.parse(event.detail); } catch (_) { return; }
-    if (!call || typeof call.id !== 'number' || typeof call.name !== 'string' ||
-        typeof call.args !== 'string') return;
+    const call = event.detail;
+    if (typeof call !== 'string') return;
+    const idEnd = call.indexOf('\n');
+    const argsEnd = idEnd < 1 ? -1 : call.indexOf('\n', idEnd + 1);
+    if (argsEnd < 0) return;
+    const id = Number(call.slice(0, idEnd));
+    if (!Number.isSafeInteger(id)) return;
     // A UTF-16 length over the limit is a UTF-8 size over it too.
-    if (call.args.length > maxArgsLength) {
-      answer(call.id, false,
-             'Command ' + call.name + ' has arguments larger than ' + maxArgsLength + ' bytes');
+    if (argsEnd - idEnd - 1 > maxArgsLength) {
+      answer(id, false, 'Command ' + call.slice(argsEnd + 1) + ' has arguments larger than ' +
+                            maxArgsLength + ' bytes');
       return;
     }
-    // Read in this world, where the page cannot stand in for its own location.
-    const url = window.location.href;
-    handler.postMessage({ name: call.name, args: call.args, url }).then(
-        (text) => settle(call.id, text),
-        (error) => answer(call.id, false,
+    // The location is read in this world, where the page cannot stand in for it; serialized,
+    // it holds no raw line break.
+    handler.postMessage(window.location.href + '\n' + call.slice(idEnd + 1)).then(
+        (text) => settle(id, text),
+        (error) => answer(id, false,
                           error && error.message !== undefined ? error.message : String(error)));
   });
   announce();

@@ -5,30 +5,48 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "fw/assets.hpp"
-#include "fw/url.hpp"
 #include "gtk/bridge_script.hpp"
 #include "gtk/gobject_ptr.hpp"
 
 namespace fw::gtk {
 namespace {
 
+// The frame's location is already serialized: its scheme is lower case and comes first.
+bool is_local_url(std::string_view url) {
+  return url.starts_with(kAssetScheme) && url.substr(kAssetScheme.size()).starts_with(':');
+}
+
 struct GBytesDeleter {
   void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
 };
 
-// Read with its length: a JS string may hold NUL characters, and a name cut at one would be
-// another name.
-std::optional<std::string> string_property(JSCValue* object, const char* name) {
-  auto value = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
-  if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
-  const std::unique_ptr<GBytes, GBytesDeleter> bytes(jsc_value_to_string_as_bytes(value.get()));
+// The frame's call as one text: its URL, its arguments' JSON text and its name, in that order
+// and split at the first two line breaks. Read with its length: a name may hold NUL characters,
+// and a name cut at one would be another name.
+struct RawCall {
+  std::string url;
+  std::string args;
+  std::string name;
+};
+
+std::optional<RawCall> read_call(JSCValue* message) {
+  if (!jsc_value_is_string(message)) return std::nullopt;
+  const std::unique_ptr<GBytes, GBytesDeleter> bytes(jsc_value_to_string_as_bytes(message));
   if (!bytes) return std::nullopt;
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-  return data == nullptr ? std::string() : std::string(data, size);
+  const std::string_view text = data == nullptr ? std::string_view() : std::string_view(data, size);
+  const auto url_end = text.find('\n');
+  if (url_end == std::string_view::npos) return std::nullopt;
+  const auto args_end = text.find('\n', url_end + 1);
+  if (args_end == std::string_view::npos) return std::nullopt;
+  return RawCall{std::string(text.substr(0, url_end)),
+                 std::string(text.substr(url_end + 1, args_end - url_end - 1)),
+                 std::string(text.substr(args_end + 1))};
 }
 
 // Errors travel as values too: an error message crosses as a C string, which would cut a text
@@ -38,7 +56,7 @@ std::string reply_text(const Answer& answer) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
   };
   if (answer.ok()) return R"({"ok":true,"value":)" + text(answer.value()) + "}";
-  return R"({"ok":false,"error":)" + text(Json(answer.error().message)) + "}";
+  return R"({"ok":false,"value":)" + text(Json(answer.error().message)) + "}";
 }
 
 // The frame's pending promise. WebKit objects are released on the main thread only.
@@ -124,20 +142,17 @@ gboolean CommandChannel::on_message(WebKitUserContentManager* /*content*/, JSCVa
   auto holder = std::make_shared<ReplyHolder>(
       std::make_unique<PendingReply>(reply, jsc_value_get_context(message)));
   auto answer = make_reply(holder);
-  const auto name = jsc_value_is_object(message) ? string_property(message, "name") : std::nullopt;
-  const auto args = name ? string_property(message, "args") : std::nullopt;
-  const auto url = args ? string_property(message, "url") : std::nullopt;
-  if (!url || *self->m_sink == nullptr) {
+  auto raw = read_call(message);
+  if (!raw || *self->m_sink == nullptr) {
     answer(make_error("malformed command call"));
     return TRUE;
   }
-  const auto parsed = parse_url(*url);
   backend::PageCall call;
   call.view = self->m_view;
-  call.name = *name;
-  call.args_json = *args;
-  call.local = parsed && parsed->scheme() == kAssetScheme;
-  call.page_url = *url;
+  call.local = is_local_url(raw->url);
+  call.name = std::move(raw->name);
+  call.args_json = std::move(raw->args);
+  call.page_url = std::move(raw->url);
   (*self->m_sink)->page_call(std::move(call), std::move(answer));
   return TRUE;
 }

@@ -171,8 +171,8 @@ TEST(GtkCommandBridge, PageCannotReachTheBridgeOrSpoofItsLocation) {
     const auto forged = run_js(ref, "page", R"(
       return await new Promise((resolve) => {
         addEventListener('__fw_command_answer', (e) => resolve(JSON.parse(e.detail)));
-        dispatchEvent(new CustomEvent('__fw_command_call', {detail: JSON.stringify(
-          {id: 999, name: 'echo', args: '{}', url: ')" + fixture.server.url("/frame") + R"('})}));
+        dispatchEvent(new CustomEvent('__fw_command_call', {detail:
+          '999\n' + JSON.stringify({url: ')" + fixture.server.url("/frame") + R"('}) + '\necho'}));
       });)");
     EXPECT_EQ(fw::Json::parse(forged.text, nullptr, false),
               fw::Json::parse(R"({"id":999,"ok":false,"value":"Command echo not allowed by ACL"})"));
@@ -189,8 +189,8 @@ std::string raw_call_answer(const fw::AppRef& ref, int id, const std::string& na
           const answer = JSON.parse(e.detail);
           if (answer.id === )" + id_text + R"() resolve(answer);
         });
-        dispatchEvent(new CustomEvent('__fw_command_call', {detail: JSON.stringify(
-          {id: )" + id_text + ", name: " + name_js + ", args: " + args_js + R"(})}));
+        dispatchEvent(new CustomEvent('__fw_command_call', {detail:
+          ')" + id_text + R"(\n' + )" + args_js + R"( + '\n' + )" + name_js + R"(}));
       });)");
   EXPECT_TRUE(outcome.ok) << outcome.text;
   return outcome.text;
