@@ -19,6 +19,7 @@
 #   PERF_IDLE_SECONDS=60   idle time before the memory reading
 #   PERF_RT_ROUNDS=3       round-trip runs of each program
 #   PERF_CPU_SECONDS=300   adds CPU time hidden in the tray over that long (by hand: 5 minutes)
+#                          (each process's share goes to OUT_DIR/cpu_processes.tsv)
 #   PERF_SOAK_MINUTES=30   adds the soak: hidden, polling, set_links every minute (by hand)
 set -uo pipefail
 
@@ -212,6 +213,12 @@ sum_smaps() {  # field (Pss or Rss), root pid: KiB summed over the tree
   done
   echo "$total"
 }
+process_ticks() {  # one line per live process of the tree: pid, name, user + system clock ticks
+  for pid in $(tree_pids "$1"); do
+    awk -v pid="$pid" '{ name = $0; sub(/^[^(]*\(/, "", name); sub(/\) .*$/, "", name)
+      sub(/^.*\) /, ""); print pid, name, $12 + $13 }' /proc/"$pid"/stat 2>/dev/null
+  done
+}
 cpu_ticks() {  # user + system clock ticks of the tree's live processes
   local total=0 t
   for pid in $(tree_pids "$1"); do
@@ -300,8 +307,14 @@ if [[ -n "${PERF_CPU_SECONDS:-}" ]]; then
     launch "$name" hidden || continue
     sleep 5
     before=$(cpu_ticks "$current")
+    process_ticks "$current" > "$run/cpu-$name.before"
     sleep "$PERF_CPU_SECONDS"
     after=$(cpu_ticks "$current")
+    # Each process's share, to show which one differs (UI, network, one web process per view).
+    process_ticks "$current" | awk -v program="$name" -v hz="$(getconf CLK_TCK)" '
+      NR == FNR { start[$1] = $NF; next }
+      { printf "%s\t%s\t%s\t%.2f\n", program, $1, $2, ($NF - start[$1]) / hz }' \
+      "$run/cpu-$name.before" - | tee -a "$out/cpu_processes.tsv"
     record cpu.seconds "$name" "$(python3 -c "print(round(($after - $before) / $(getconf CLK_TCK), 2))")"
     stop_tree "$current"
   done
