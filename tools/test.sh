@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the ASan+UBSan and TSan builds of the headless tests, brief
-# fuzzing, then the warnings-as-errors build with the GTK backend, under Xvfb. Installs what it
-# needs. Ends with CTest's summary line.
+# Builds and runs every test: the ASan+UBSan and TSan builds of the headless tests, the GTK and
+# desktop-service tests under ASan+UBSan, brief fuzzing, then the warnings-as-errors build with
+# the GTK backend, under Xvfb. Installs what it needs. Ends with CTest's summary line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -16,14 +16,20 @@ run_suite() {  # preset
 
 echo "== asan: address and undefined-behaviour sanitizers =="
 run_suite asan
+echo "== asan-gtk: the GTK and desktop-service tests under ASan+UBSan =="
+cmake --preset asan-gtk >/dev/null
+cmake --build --preset asan-gtk -j "$jobs" --target desktop_tests
+ctest --preset asan-gtk -j "$jobs" --timeout 300
 echo "== tsan: thread sanitizer =="
 run_suite tsan
-echo "== fuzz: the URL and URL pattern parsers, briefly =="
+echo "== fuzz: the URL and URL pattern parsers and the command bridge, briefly =="
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target fw_url_fuzz fw_url_pattern_fuzz
-for fuzzer in fw_url_fuzz fw_url_pattern_fuzz; do
+cmake --build --preset fuzz -j "$jobs" --target fw_url_fuzz fw_url_pattern_fuzz fw_bridge_fuzz
+for fuzzer in fw_url_fuzz fw_url_pattern_fuzz fw_bridge_fuzz; do
   bin=$(find build/fuzz -type f -name "$fuzzer" -perm -u+x | head -n 1)
-  "$bin" -max_total_time="${QV_FUZZ_SECONDS:-30}" -print_final_stats=1 2>&1 | tail -n 3
+  dict=$(find framework/fuzz -name "$fuzzer.dict" | head -n 1)
+  "$bin" ${dict:+-dict="$dict"} -max_total_time="${QV_FUZZ_SECONDS:-30}" -print_final_stats=1 2>&1 |
+    tail -n 3
 done
 echo "== ci: warnings as errors, every test =="
 run_suite ci

@@ -25,6 +25,9 @@ void admit_remote_set_links(benchmark::State& state) {
   }
 }
 BENCHMARK(admit_remote_set_links);
+// A fixed count, for counting instructions under callgrind (run_figures.sh): one call before the
+// loop and this many in it.
+BENCHMARK(admit_remote_set_links)->Name("admit_remote_set_links_counted")->Iterations(20000);
 
 void parse_page_url(benchmark::State& state) {
   if (!fw::parse_url(page_url)) {
@@ -37,6 +40,7 @@ void parse_page_url(benchmark::State& state) {
   }
 }
 BENCHMARK(parse_page_url);
+BENCHMARK(parse_page_url)->Name("parse_page_url_counted")->Iterations(20000);
 
 // The start-up cost: manifests resolved and 118 remote patterns parsed.
 void build_grant_table(benchmark::State& state) {

@@ -1,165 +1,135 @@
 #!/bin/bash
-# The real quorvane binary against a fake web service over HTTPS, on a private X server and D-Bus.
-# Needs root: it runs itself in a private mount namespace, where a generated /etc/hosts sends
-# quorva.example to 127.0.0.1 and a CA bundle with a test CA made here replaces the system one,
-# so WebKit trusts the fake service with the app's TLS checks as they are.
-# Exits 77 (skipped) without root, unshare, openssl, node, Xvfb or the D-Bus tools.
+# The real quorvane binary against a fake web service over HTTPS, on a private X server and D-Bus,
+# along the paths a user walks every day. Needs root: it runs itself in a private mount namespace
+# where the fake service is reachable and trusted (sandbox.sh). Prints one line per check.
+# Exits 77 (skipped) without root, unshare, openssl, node, Xvfb, ImageMagick, xdotool or the
+# D-Bus tools.
 #
 # By hand, as root, from the top of the tree:
-#   cmake --build build/e2e --target quorvane e2e_fake_notifications
-#   tests/e2e/run_e2e.sh build/e2e/desktop/quorvane /tmp/qv-e2e build/e2e/tests/e2e/e2e_fake_notifications
-# then look at /tmp/qv-e2e/quorvane-e2e.png and the logs in /tmp/qv-e2e/run/.
+#   cmake --build build/e2e --target quorvane e2e_fake_notifications e2e_close_window
+#   tests/e2e/run_e2e.sh build/e2e/desktop/quorvane /tmp/qv-e2e \
+#     build/e2e/tests/e2e/e2e_fake_notifications build/e2e/tests/e2e/e2e_close_window
+# then look at the screenshots in /tmp/qv-e2e and the logs in /tmp/qv-e2e/run/.
 set -uo pipefail
 
-usage="usage: run_e2e.sh QUORVANE_BINARY OUT_DIR FAKE_NOTIFICATIONS_BINARY"
+usage="usage: run_e2e.sh QUORVANE_BINARY OUT_DIR FAKE_NOTIFICATIONS_BINARY CLOSE_WINDOW_BINARY"
 app=$(realpath "${1:?$usage}")
 out=$(realpath -m "${2:?$usage}")
 notifier=$(realpath "${3:?$usage}")
+closer=$(realpath "${4:?$usage}")
 here=$(dirname "$(realpath "$0")")
+source "$here/sandbox.sh"
 readonly SKIP=77
 
 if [[ -z "${QV_E2E_INSIDE:-}" ]]; then
-  [[ $(id -u) -eq 0 ]] || { echo "skipped: needs root for a private mount namespace"; exit $SKIP; }
-  for tool in unshare mount openssl node Xvfb dbus-daemon dbus-monitor gdbus import xdotool; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit $SKIP; }
-  done
-  [[ -x "$app" && -x "$notifier" ]] || { echo "no binary at $app or $notifier"; exit 1; }
-  unshare --mount --propagation private true 2>/dev/null || { echo "skipped: unshare --mount fails here"; exit $SKIP; }
+  blocker=$(qv_sandbox_blocker mount openssl node Xvfb dbus-daemon dbus-monitor gdbus import convert xdotool)
+  [[ -z "$blocker" ]] || { echo "skipped: $blocker"; exit $SKIP; }
+  [[ -x "$app" && -x "$notifier" && -x "$closer" ]] || { echo "missing binaries: $app $notifier $closer"; exit 1; }
   # No private network namespace: with only a loopback interface, name lookups that ask for
   # configured address families (GLib's do) find nothing, even in /etc/hosts.
   QV_E2E_INSIDE=1 exec unshare --mount --propagation private "$0" "$@"
 fi
 
-# ---- inside the namespaces ----
+# ---- inside the namespace ----
 set -e
 run="$out/run"
 rm -rf "$run"
-mkdir -p "$run"/{home,data,config,cache,runtime,tls}
+mkdir -p "$run"/{home/Downloads,data/applications,config,cache,runtime,bin}
 chmod 700 "$run/runtime"
-pids=()
+rm -f "$out"/quorvane-e2e*.png
 app_pgid=""
 
 cleanup() {
   set +e
-  [[ -n "$app_pgid" ]] && stop_group "$app_pgid"
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+  [[ -n "$app_pgid" ]] && qv_stop_group "$app_pgid"
+  qv_stop_started
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
 
-# TERM to the whole process group (the app and its WebKit processes), KILL after 5 s.
-stop_group() {
-  local pgid=$1
-  kill -TERM -- "-$pgid" 2>/dev/null || return 0
-  for _ in $(seq 50); do pgrep -g "$pgid" >/dev/null || return 0; sleep 0.1; done
-  kill -KILL -- "-$pgid" 2>/dev/null
-  sleep 0.2
-}
-
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
-
-# Polls a condition every 0.1 s for at most $1 seconds.
-wait_for() {
-  local seconds=$1; shift
-  for _ in $(seq $((seconds * 10))); do "$@" && return 0; sleep 0.1; done
-  return 1
+check() {  # check DESCRIPTION DETAIL COMMAND...; DETAIL is a snippet whose output explains a failure
+  local what=$1 detail=$2
+  shift 2
+  if "$@"; then pass "$what"; else fail "$what: $(eval "$detail" 2>&1)"; fi
 }
+wait_for() { qv_wait_for "$@"; }
 
-# ---- trust and name resolution for quorva.example ----
-tls="$run/tls"
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Quorvane E2E Test CA" \
-  -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
-  -keyout "$tls/ca.key" -out "$tls/ca.crt" 2>/dev/null
-openssl req -newkey rsa:2048 -nodes -subj "/CN=quorva.example" -keyout "$tls/service.key" \
-  -out "$tls/service.csr" 2>/dev/null
-printf '%s\n' "subjectAltName=DNS:quorva.example,DNS:pautan.example" "extendedKeyUsage=serverAuth" \
-  "basicConstraints=CA:FALSE" "keyUsage=critical,digitalSignature,keyEncipherment" > "$tls/service.ext"
-openssl x509 -req -in "$tls/service.csr" -CA "$tls/ca.crt" -CAkey "$tls/ca.key" -CAcreateserial \
-  -days 2 -extfile "$tls/service.ext" -out "$tls/service.crt" 2>/dev/null
-cat /etc/ssl/certs/ca-certificates.crt "$tls/ca.crt" > "$tls/ca-bundle.crt"
-printf '127.0.0.1 localhost\n127.0.0.1 quorva.example\n127.0.0.1 pautan.example\n' > "$run/hosts"
-mount --bind "$run/hosts" /etc/hosts
-mount --bind "$tls/ca-bundle.crt" /etc/ssl/certs/ca-certificates.crt
-
-# ---- the fake service, X server and session bus ----
+# ---- the service, X server, session bus and notification server ----
+qv_trust_sample_service "$run"
 requests="$run/requests.log"
-: > "$requests"
-node "$here/fake_service.js" "$tls/service.key" "$tls/service.crt" "$requests" 443 127.0.0.1 \
-  2> "$run/service.err" &
-pids+=($!)
-wait_for 10 grep -q '^listening$' "$requests" || { cat "$run/service.err"; echo "fake service did not start"; exit 1; }
-
-Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3> "$run/display" 2> "$run/xvfb.err" &
-pids+=($!)
-wait_for 10 test -s "$run/display" || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$run/display")"
-
-# A bus of its own, without the system's activatable services: nothing starts behind the test.
-cat > "$run/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$run/runtime</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-dbus-daemon --config-file="$run/bus.conf" --nofork --print-address=3 3> "$run/bus" 2> "$run/dbus.err" &
-pids+=($!)
-wait_for 10 test -s "$run/bus" || { echo "dbus-daemon did not start"; exit 1; }
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$run/bus")
-export DBUS_SESSION_BUS_ADDRESS
+qv_start_sample_service "$run" "$requests"
+qv_start_xvfb "$run"
+qv_start_session_bus "$run"
 
 monitor="$run/dbus-monitor.log"
 dbus-monitor --session "type='signal',interface='com.canonical.Unity.LauncherEntry'" \
   "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" > "$monitor" 2>&1 &
-pids+=($!)
+qv_pids+=($!)
 wait_for 5 test -s "$monitor" || true
 notifications="$run/notifications.log"
 "$notifier" "$notifications" 2> "$run/notifications.err" &
-pids+=($!)
+qv_pids+=($!)
 wait_for 10 grep -qs '^ready$' "$notifications" || { echo "fake notification server did not start"; exit 1; }
+
+# ---- a fake browser and PDF reader: the defaults for https and PDF in the app's data dirs ----
+opened="$run/opened.log"
+: > "$opened"
+cat > "$run/bin/record-open" <<SH
+#!/bin/sh
+printf '%s %s\n' "\$1" "\$2" >> '$opened'
+SH
+chmod +x "$run/bin/record-open"
+desktop_entry() {  # desktop_entry NAME KIND FIELD_CODE MIME_TYPES
+  printf '%s\n' "[Desktop Entry]" "Type=Application" "Name=E2E $2" "NoDisplay=true" \
+    "Exec=\"$run/bin/record-open\" $2 $3" "MimeType=$4" > "$run/data/applications/$1.desktop"
+}
+desktop_entry qv-e2e-browser browser %u "x-scheme-handler/http;x-scheme-handler/https;"
+desktop_entry qv-e2e-reader reader %f "application/pdf;"
+printf '%s\n' "[Default Applications]" "x-scheme-handler/http=qv-e2e-browser.desktop" \
+  "x-scheme-handler/https=qv-e2e-browser.desktop" "application/pdf=qv-e2e-reader.desktop" \
+  > "$run/config/mimeapps.list"
 
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
 
-start_app() {
-  HOME="$run/home" XDG_DATA_HOME="$run/data" XDG_CONFIG_HOME="$run/config" XDG_CACHE_HOME="$run/cache" \
-    XDG_RUNTIME_DIR="$run/runtime" GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory \
-    setsid "$app" > "$run/app-$1.out" 2> "$run/app-$1.err" &
+app_env=(env HOME="$run/home" XDG_DATA_HOME="$run/data" XDG_CONFIG_HOME="$run/config"
+  XDG_CACHE_HOME="$run/cache" XDG_RUNTIME_DIR="$run/runtime" GDK_BACKEND=x11 NO_AT_BRIDGE=1
+  GSETTINGS_BACKEND=memory)
+start_app() {  # start_app NAME [ARGUMENTS...]
+  local name=$1
+  shift
+  # A plain command, so that $! is setsid's own process: the app, leading its new group.
+  "${app_env[@]}" setsid "$app" "$@" > "$run/app-$name.out" 2> "$run/app-$name.err" &
   app_pgid=$!
+  requests_from=$(($(wc -l < "$requests") + 1))
+}
+# A second copy, run to its end: it hands over to the running one and exits.
+second_start_status() {
+  local status=0
+  "${app_env[@]}" timeout 30 "$app" "$@" > "$run/app-second-start.out" 2> "$run/app-second-start.err" || status=$?
+  echo "$status"
+}
+app_name=$(basename "$app" | cut -c 1-15)
+app_alive() { pgrep -g "$app_pgid" -x "$app_name" >/dev/null; }
+stop_app() {
+  qv_stop_group "$app_pgid"
+  check "app and WebKit processes gone" 'echo "left: $(pgrep -g "$app_pgid" -a | tr "\n" " ")"' \
+    eval '! pgrep -g "$app_pgid" >/dev/null'
+  app_pgid=""
 }
 
-logged() { grep -qF "quorva.example $1" "$requests"; }
+# Requests since the app was last started.
+this_run() { tail -n "+$requests_from" "$requests"; }
+logged() { this_run | grep -qF "quorva.example $1"; }
+count_logged() { this_run | grep -cF "quorva.example $1" || true; }
 all_fetched() { logged "/app?" && logged /links/feed && logged "/notifications/feed?after=$1"; }
 launcher_count() {  # the count of the app's newest LauncherEntry Update that shows one, or nothing
   awk '/member=Update/ { getline; u = ($0 ~ /"application:\/\/com\.brellwick\.quorvane\.desktop"$/) }
        u && /"count"/ { getline; c = $NF }
        u && /"count-visible"/ { getline; if ($NF == "true") last = c; u = 0 } END { print last }' "$monitor"
 }
-
-# ---- first run: nothing stored yet ----
-start_app first
-if wait_for 40 all_fetched 0; then
-  pass "the site view fetched the start page and both feeds"
-else
-  fail "the service saw only: $(tr '\n' ' ' < "$requests")"
-fi
-logged "/app?app=mac&appv=1.0.1" && pass "start address /app?app=mac&appv=1.0.1" \
-  || fail "no start page request with app=mac&appv=1.0.1"
-
-if wait_for 10 test "$(launcher_count)" = 3; then
-  pass "the unread count 3 reached the launcher badge"
-else
-  fail "no LauncherEntry Update with count 3 (last: '$(launcher_count)')"
-fi
 tray_tooltip() {
   local name
   name=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
@@ -167,48 +137,136 @@ tray_tooltip() {
   [[ -n "$name" ]] && gdbus call --session --dest "$name" --object-path /StatusNotifierItem \
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip 2>/dev/null
 }
-if wait_for 5 eval 'tray_tooltip | grep -qF "Quorvane (3)"'; then
-  pass "tray tooltip Quorvane (3)"
-else
-  fail "tray tooltip is $(tray_tooltip || echo unreadable)"
-fi
+tooltip_shows() { tray_tooltip | grep -qF "$1"; }
 notified() { grep -q "	$1	" "$notifications"; }
-[[ $(grep -vc '^ready$' "$notifications") == 0 ]] && pass "no notifications on first use" \
-  || fail "first use replayed old notifications: $(grep -v '^ready$' "$notifications")"
+window_visible() { xdotool search --onlyvisible --name '^Quorvane$' >/dev/null 2>&1; }
 
-# ---- screenshot: the strip with its four link buttons beside the site page ----
+# ---- screenshots, read relative to the window ----
 shot="$out/quorvane-e2e.png"
-window=$(xdotool search --name '^Quorvane$' | head -n 1 || true)
-[[ -n "$window" ]] || fail "no window titled Quorvane"
 X=0 Y=0
-[[ -n "$window" ]] && eval "$(xdotool getwindowgeometry --shell "$window")"
+find_window() {
+  window=$(xdotool search --name '^Quorvane$' | head -n 1 || true)
+  [[ -n "$window" ]] && eval "$(xdotool getwindowgeometry --shell "$window")"
+  [[ -n "$window" ]]
+}
 colours() {  # unique colours of a WxH+X+Y rectangle of the screenshot, relative to the window
   /usr/bin/convert "$shot" -crop "$1x$2+$((X + $3))+$((Y + $4))" -depth 8 txt:- |
     grep -o '#[0-9A-F]\{6\}' | sort -u
 }
+screenshot() { import -window root "$shot" 2>/dev/null; }
 strip_ready() {
-  import -window root "$shot" 2>/dev/null || return 1
+  screenshot || return 1
   local column
   column=$(colours 1 500 21 0)
   for c in 0EA5E9 F97316 22C55E E11D48; do grep -q "#$c" <<< "$column" || return 1; done
   colours 64 40 0 0 | grep -q '#EF4444'
 }
+content_is() { screenshot && [[ $(colours 1 1 700 700) == "#$1" ]]; }
+button_top() {  # the first row of the strip button with colour $1, relative to the window
+  /usr/bin/convert "$shot" -crop "1x500+$((X + 21))+$Y" +repage -depth 8 txt:- |
+    awk -v c="#$1" 'index($0, c) { split($1, p, /[,:]/); print p[2]; exit }'
+}
+click() { xdotool mousemove --sync "$1" "$2" click 1; }
+# The start page's action buttons: fake_service.js places them 360 x 48 at x 32 of the page,
+# with their tops at y 300 (PDF), 364 (external link) and 428 (print); the page starts right
+# of the 64-pixel strip.
+click_action() { click $((X + 64 + 32 + 180)) $((Y + $1 + 24)); }
+
+# From here on a failed step is a failed check, and the run goes on to the others.
+set +e
+
+# ---- first run: nothing stored yet ----
+start_app first
+check "the site view fetched the start page and both feeds" 'echo "the service saw only: $(tr "\n" " " < "$requests")"' \
+  wait_for 40 all_fetched 0
+check "start address /app?app=mac&appv=1.0.1" 'echo no such request' logged "/app?app=mac&appv=1.0.1"
+check "the unread count 3 reached the launcher badge" 'echo "last count shown: $(launcher_count)"' \
+  wait_for 10 eval '[[ $(launcher_count) == 3 ]]'
+check "tray tooltip Quorvane (3)" 'echo "tooltip is $(tray_tooltip || echo unreadable)"' wait_for 5 tooltip_shows "Quorvane (3)"
+check "no notifications on first use" 'echo "replayed: $(grep -v "^ready$" "$notifications" | tr "\n" "|")"' \
+  eval '[[ $(grep -vc "^ready$" "$notifications") == 0 ]]'
+
+# The strip with its four link buttons beside the site page.
+window=""
+check "a window titled Quorvane" 'echo none found' wait_for 10 find_window
 wait_for 10 strip_ready || true
-[[ -s "$shot" ]] || import -window root "$shot"
-colours 1 1 2 700 | grep -q '#1F2937' && pass "strip background #1f2937 at the window's left edge" \
-  || fail "left edge is $(colours 1 1 2 700)"
-colours 1 1 700 700 | grep -q '#ECFDF5' && pass "site page background right of the strip" \
-  || fail "site area is $(colours 1 1 700 700)"
-[[ $(colours 1 1 62 700) == '#1F2937' && $(colours 1 1 66 700) == '#ECFDF5' ]] \
-  && pass "the strip is 64 pixels wide" || fail "strip edge: $(colours 6 1 61 700 | tr '\n' ' ')"
+[[ -s "$shot" ]] || screenshot
+check "strip background #1f2937 at the window's left edge" 'echo "left edge is $(colours 1 1 2 700)"' \
+  eval '[[ $(colours 1 1 2 700) == "#1F2937" ]]'
+check "site page background right of the strip" 'echo "site area is $(colours 1 1 700 700)"' \
+  eval '[[ $(colours 1 1 700 700) == "#ECFDF5" ]]'
+check "the strip is 64 pixels wide" 'echo "strip edge: $(colours 6 1 61 700 | tr "\n" " ")"' \
+  eval '[[ $(colours 1 1 62 700) == "#1F2937" && $(colours 1 1 66 700) == "#ECFDF5" ]]'
 column=$(colours 1 500 21 0)
 for c in 0EA5E9 F97316 22C55E E11D48; do
-  grep -q "#$c" <<< "$column" && pass "link button #$c in the strip" \
-    || fail "no link button #$c in the strip ($(grep -c favicon "$requests") favicon requests)"
+  check "link button #$c in the strip" 'echo "$(count_logged favicon) favicon requests"' grep -q "#$c" <<< "$column"
 done
-colours 64 40 0 0 | grep -q '#EF4444' && pass "unread badge on the site button" \
-  || fail "no red unread badge on the strip's site button"
-pgrep -g "$app_pgid" -x quorvane >/dev/null && pass "app still running" || fail "app died: $(tail -n 5 "$run/app-first.err")"
+check "unread badge on the site button" 'echo no red badge' eval 'colours 64 40 0 0 | grep -q "#EF4444"'
+cp "$shot" "$out/quorvane-e2e-start.png"
+
+# An external link goes to the default browser; the site stays on its page. The PDF clicks
+# below are the barrier: they need the start page, and come after.
+external=https://pautan.example/berita
+click_action 364
+check "the external link went to the default browser" 'echo "opened: $(tr "\n" "|" < "$opened")"' \
+  wait_for 15 grep -qxF "browser $external" "$opened"
+
+# The site's PDF link, clicked twice: two files, two notifications naming them, nothing lost.
+downloads="$run/home/Downloads"
+download_notes() { grep -c '	Quorvane · Muat turun	' "$notifications" || true; }
+saved_note() { grep -qxF "Quorvane	Quorvane · Muat turun	Disimpan: $downloads/$1" "$notifications"; }
+click_action 300
+wait_for 20 eval '(($(download_notes) >= 1))' || true
+click_action 300
+wait_for 20 eval '(($(download_notes) >= 2))' || true
+download_log() { grep '· Muat turun' "$notifications" | cut -f 3 | tr '\n' '|'; }
+check "the PDF link was fetched as a download twice" 'echo "$(count_logged /laporan/report.pdf?dl=1) requests"' \
+  eval '[[ $(count_logged /laporan/report.pdf?dl=1) == 2 ]]'
+check "first download notified as Disimpan: …/report.pdf" 'echo "notifications: $(download_log)"' saved_note report.pdf
+check "second download notified as Disimpan: …/report (1).pdf" 'echo "notifications: $(download_log)"' saved_note "report (1).pdf"
+whole_pdf() { [[ -s "$1" ]] && head -c 8 "$1" | grep -q '^%PDF-1.4' && tail -c 6 "$1" | grep -q '%%EOF'; }
+check "Downloads holds report.pdf and report (1).pdf, both whole" \
+  'echo "Downloads holds: $(ls -A "$downloads" | tr "\n" "|")"' \
+  eval '[[ $(ls -A "$downloads" | tr "\n" "|") == "report (1).pdf|report.pdf|" ]] &&
+        whole_pdf "$downloads/report.pdf" && cmp -s "$downloads/report.pdf" "$downloads/report (1).pdf"'
+check "both files were handed to the default PDF reader" 'echo "opened: $(tr "\n" "|" < "$opened")"' \
+  wait_for 10 eval 'grep -qxF "reader $downloads/report.pdf" "$opened" &&
+                    grep -qxF "reader $downloads/report (1).pdf" "$opened"'
+check "the site stayed on its page after the external link" \
+  'echo "requests: $(this_run | grep -F -e "pautan.example /berita" -e "/app?" | tr "\n" " ")"' \
+  eval '[[ $(count_logged "/app?") == 1 ]] && ! this_run | grep -q "^pautan.example /berita"'
+
+# A link view opened from the strip; the command its page sends is refused.
+screenshot
+top=$(button_top 0EA5E9)
+if [[ -n "$top" ]]; then
+  click $((X + 32)) $((Y + top + 21))
+  probe_line="probe /kalendar refused: Command set_unread not allowed by ACL"
+  check "the strip's Kalendar button opened its link view" 'echo no request for /kalendar' wait_for 15 logged /kalendar
+  check "the link view's set_unread was refused: Command set_unread not allowed by ACL" \
+    'echo "probe said: $(grep "^probe " "$requests" | tr "\n" "|")"' wait_for 15 grep -qxF "$probe_line" "$requests"
+  check "the link view is on show right of the strip" 'echo "content area is $(colours 1 1 700 700)"' \
+    wait_for 10 content_is E0F2FE
+  check "its title's count (2) shows as a badge on its strip button" 'echo no red badge' \
+    wait_for 10 eval 'screenshot && colours 64 44 0 $((top - 6)) | grep -q "#EF4444"'
+  cp "$shot" "$out/quorvane-e2e-link-view.png"
+  check "the refused call left the badge at 3" 'echo "launcher shows $(launcher_count), tooltip $(tray_tooltip)"' \
+    eval '[[ $(launcher_count) == 3 ]] && tooltip_shows "Quorvane (3)"'
+else
+  fail "no Kalendar button found in the strip"
+fi
+
+# A close request hides the window; the app keeps running and answers on the bus.
+"$closer" "$window" || fail "could not send the close request"
+check "a close request hid the window" 'echo still shown' wait_for 10 eval '! window_visible'
+check "the app keeps running in the tray after the close" 'tail -n 5 "$run/app-first.err"' \
+  eval 'tooltip_shows "Quorvane (3)" && app_alive'
+status=$(second_start_status)
+check "a second start exited 0" 'echo "exit status $status; $(tail -n 3 "$run/app-second-start.err")"' \
+  eval '[[ $status == 0 ]]'
+check "the second start showed the hidden window" 'echo not shown' wait_for 10 window_visible
+check "app still running" 'echo "app died: $(tail -n 5 "$run/app-first.err")"' app_alive
+
 # Measurement only: QV_E2E_IDLE_SECONDS=60 reports the process tree's PSS after that long idle.
 if [[ -n "${QV_E2E_IDLE_SECONDS:-}" ]]; then
   sleep "$QV_E2E_IDLE_SECONDS"
@@ -221,29 +279,28 @@ if [[ -n "${QV_E2E_IDLE_SECONDS:-}" ]]; then
 fi
 # WebKit writes local storage a little later; the second run needs the number on disk.
 stored() { grep -aqs quorva-desktop-last "$run"/data/*/localstorage/*quorva.example*; }
-wait_for 10 stored || fail "the last number seen never reached local storage on disk"
-stop_group "$app_pgid"
-pgrep -g "$app_pgid" >/dev/null && fail "processes left: $(pgrep -g "$app_pgid" -a)" || pass "app and WebKit processes gone"
-app_pgid=""
+check "the last number seen reached local storage on disk" 'echo never written' wait_for 10 stored
+stop_app
 
-# ---- second run: the stored last number brings only the newer notification ----
-start_app second
-if wait_for 40 all_fetched 5; then
-  pass "second run polled after the stored number 5"
-else
-  fail "second run did not poll with after=5: $(tr '\n' ' ' < "$requests")"
-fi
-if wait_for 10 grep -qx "Quorvane	Peringatan	Hantar dokumen kepada pelanggan hari ini" "$notifications"; then
-  pass "the new item reached the notification server with its title and body"
-else
-  fail "no notification for the new item: $(tr '\n' '|' < "$notifications")"
-fi
-notified 'Dokumen dikongsi' && fail "an old notification was replayed" || pass "old notifications not replayed"
-stop_group "$app_pgid"
-pgrep -g "$app_pgid" >/dev/null && fail "processes left: $(pgrep -g "$app_pgid" -a)" || pass "app and WebKit processes gone"
-app_pgid=""
+# ---- second run, with --hidden: the stored last number brings only the newer notification ----
+kill -USR2 "$qv_service_pid"
+wait_for 10 grep -qx 'published 6' "$requests" || fail "the service did not publish notification 6"
+start_app second --hidden
+check "second run polled after the stored number 5" 'this_run | tr "\n" " "' wait_for 40 all_fetched 5
+check "the new item reached the notification server with its title and body" \
+  'echo "notifications: $(tr "\n" "|" < "$notifications")"' \
+  wait_for 10 grep -qx "Quorvane	Peringatan	Hantar dokumen kepada pelanggan hari ini" "$notifications"
+check "old notifications not replayed" 'echo replayed' eval '! notified "Dokumen dikongsi"'
+# The poll and its notification came well after set-up made the window: it stayed hidden.
+check "a start with --hidden showed no window" 'echo a Quorvane window is shown' eval '! window_visible'
+status=$(second_start_status --hidden)
+check "a second start with --hidden exited 0" 'echo "exit status $status; $(tail -n 3 "$run/app-second-start.err")"' \
+  eval '[[ $status == 0 ]]'
+check "the second start showed the window" 'echo not shown' wait_for 10 window_visible
+check "app still running" 'echo "app died: $(tail -n 5 "$run/app-second.err")"' app_alive
+stop_app
 
-echo "screenshot: $shot"
+echo "screenshots: $out/quorvane-e2e-start.png $out/quorvane-e2e-link-view.png"
 if ((failures)); then
   echo "$failures check(s) failed; logs in $run"
   exit 1

@@ -2,6 +2,8 @@
 # Start-to-load-event time (hyperfine) and memory (summed Pss of the process tree, from
 # /proc/*/smaps_rollup) of the framework's view against a bare WebKitGTK program and, when
 # installed, Chromium's --app mode. Needs hyperfine and Xvfb; runs itself under xvfb-run.
+# The user-facing figures (the real app over HTTPS, ratios against their baselines) come from
+# run_figures.sh next to this script.
 #
 #   tests/perf/run_benchmarks.sh BUILD_DIR [OUT_DIR]
 set -euo pipefail

@@ -49,11 +49,17 @@ struct Manifest {
 using PermissionManifests = std::map<std::string, Manifest, std::less<>>;
 
 // Where the calling page came from: served under the framework's scheme, or a remote URL.
+// Made only by naming one of the two, since a local origin is trusted as a built-in page.
 struct Origin {
-  bool local = true;
+  Origin() = delete;
+  static Origin local_page() { return Origin(true, {}); }
+  static Origin remote(std::string url) { return Origin(false, std::move(url)); }
+
+  bool local;
   std::string url;
-  static Origin local_page() { return {true, {}}; }
-  static Origin remote(std::string url) { return {false, std::move(url)}; }
+
+ private:
+  Origin(bool is_local, std::string page_url) : local(is_local), url(std::move(page_url)) {}
 };
 
 struct RemotePattern {

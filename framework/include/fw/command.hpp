@@ -40,9 +40,11 @@ class CommandCall {
 };
 
 AppRef command_app_ref(const CommandCall& call);
-Result<Json> command_arg(const CommandCall& call, std::string_view command, std::string_view key);
-Result<std::string> command_string_arg(const CommandCall& call, std::string_view command,
-                                       std::string_view key);
+// The readers point into the call's arguments, which live as long as any copy of the call.
+Result<const Json&> command_arg(const CommandCall& call, std::string_view command,
+                                std::string_view key);
+Result<const std::string&> command_string_arg(const CommandCall& call, std::string_view command,
+                                              std::string_view key);
 Result<std::uint32_t> command_u32_arg(const CommandCall& call, std::string_view command,
                                       std::string_view key);
 Result<View> calling_view(const CommandCall& call);

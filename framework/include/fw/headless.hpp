@@ -108,6 +108,10 @@ class Platform {
   virtual std::future<Answer> call(const std::string& view, const std::string& name,
                                    const Json& args,
                                    const std::optional<std::string>& page_url = std::nullopt) = 0;
+  // The same with the arguments as the page's raw text, which need not be valid JSON.
+  virtual std::future<Answer> call_text(
+      const std::string& view, const std::string& name, std::string args_text,
+      const std::optional<std::string>& page_url = std::nullopt) = 0;
 
   // ---- faults ----
   virtual void fail(Fault op, bool on = true) = 0;

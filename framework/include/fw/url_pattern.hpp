@@ -51,6 +51,8 @@ struct UrlPatternResult {
   UrlPatternComponentResult hash;
 };
 
+class Url;
+
 namespace url_pattern_detail {
 struct Component;
 }
@@ -68,6 +70,8 @@ class UrlPattern {
   [[nodiscard]] bool test(std::string_view input,
                           std::optional<std::string_view> base = std::nullopt) const;
   [[nodiscard]] bool test(const UrlPatternInit& input) const;
+  // An already parsed URL: the same answer as test(url.href()), without parsing it again.
+  [[nodiscard]] bool test(const Url& url) const;
   [[nodiscard]] std::optional<UrlPatternResult> exec(
       std::string_view input, std::optional<std::string_view> base = std::nullopt) const;
   [[nodiscard]] std::optional<UrlPatternResult> exec(const UrlPatternInit& input) const;

@@ -1,8 +1,9 @@
-// The command bridge: every page call is parsed, admitted, routed and answered exactly once.
+// The command bridge: every page call is admitted, parsed, routed and answered exactly once.
 #include <memory>
 
 #include "core/app_core.hpp"
 #include "core/call_data.hpp"
+#include "core/page_args.hpp"
 #include "core/sink.hpp"
 #include "fw/acl.hpp"
 #include "fw/assets.hpp"
@@ -28,15 +29,16 @@ bool route(AppCore& core, const CommandCall& call) {
 
 }  // namespace
 
+// Cheap checks first: a refused call is answered the same whatever its arguments hold, and its
+// arguments are never parsed.
 void dispatch_page_call(AppCore& core, const backend::PageCall& call, backend::PageReply reply) {
   const auto* view = core.registry.view(call.view);
   if (view == nullptr) {
     reply(make_error("Command " + call.name + " came from a view that no longer exists"));
     return;
   }
-  auto args = Json::parse(call.args_json, nullptr, false);
-  if (args.is_discarded() || !args.is_object()) {
-    reply(make_error("Command " + call.name + " needs its arguments as one JSON object"));
+  if (auto sized = check_args_size(call.name, call.args_json); !sized) {
+    reply(sized.error());
     return;
   }
   const auto origin = call.local ? acl::Origin::local_page() : acl::Origin::remote(call.page_url);
@@ -46,7 +48,12 @@ void dispatch_page_call(AppCore& core, const backend::PageCall& call, backend::P
     reply(admitted.error());
     return;
   }
-  const CommandCall command(std::make_shared<CallData>(call.name, std::move(args), core.ref(),
+  auto args = parse_page_args(call.name, call.args_json);
+  if (!args) {
+    reply(args.error());
+    return;
+  }
+  const CommandCall command(std::make_shared<CallData>(call.name, std::move(*args), core.ref(),
                                                        view->label, view->window_label, view->id,
                                                        std::move(reply)));
   if (!route(core, command)) command.answer(make_error("Command " + call.name + " not found"));

@@ -72,7 +72,8 @@ std::string describe(const Json& value) {
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
     case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case Json::value_t::string: return "string " + value.dump();
+    case Json::value_t::string:
+      return "string " + value.dump(-1, ' ', false, Json::error_handler_t::replace);
     case Json::value_t::array: return "sequence";
     case Json::value_t::object: return "map";
     default: return "value";
@@ -81,7 +82,8 @@ std::string describe(const Json& value) {
 
 }  // namespace
 
-Result<Json> command_arg(const CommandCall& call, std::string_view command, std::string_view key) {
+Result<const Json&> command_arg(const CommandCall& call, std::string_view command,
+                                std::string_view key) {
   const auto& args = call.args();
   const auto it = args.is_object() ? args.find(key) : args.end();
   if (it == args.end()) {
@@ -90,20 +92,20 @@ Result<Json> command_arg(const CommandCall& call, std::string_view command, std:
   return *it;
 }
 
-Result<std::string> command_string_arg(const CommandCall& call, std::string_view command,
-                                       std::string_view key) {
-  auto value = command_arg(call, command, key);
+Result<const std::string&> command_string_arg(const CommandCall& call, std::string_view command,
+                                              std::string_view key) {
+  const auto value = command_arg(call, command, key);
   if (!value) return value.error();
   if (!value->is_string()) {
     return make_error(invalid_args_error(
         command, key, "invalid type: " + describe(*value) + ", expected a string"));
   }
-  return value->get<std::string>();
+  return value->get_ref<const std::string&>();
 }
 
 Result<std::uint32_t> command_u32_arg(const CommandCall& call, std::string_view command,
                                       std::string_view key) {
-  auto value = command_arg(call, command, key);
+  const auto value = command_arg(call, command, key);
   if (!value) return value.error();
   constexpr auto max = std::numeric_limits<std::uint32_t>::max();
   if (value->is_number_unsigned() && value->get<std::uint64_t>() <= max) {

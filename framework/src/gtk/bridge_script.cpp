@@ -1,5 +1,9 @@
 #include "gtk/bridge_script.hpp"
 
+#include <string>
+
+#include "core/page_args.hpp"
+
 namespace fw::gtk {
 
 std::string_view bridge_page_script() {
@@ -24,9 +28,7 @@ std::string_view bridge_page_script() {
     if (!call) return;
     pending.delete(answer.id);
     if (!answer.ok) { call.reject(String(answer.value)); return; }
-    let value = null;
-    try { value = JSON.parse(answer.value); } catch (_) { value = null; }
-    call.resolve(value);
+    call.resolve(answer.value === undefined ? null : answer.value);
   });
   const invokeCommand = (name, args = {}) => new Promise((resolve, reject) => {
     let text;
@@ -46,12 +48,22 @@ std::string_view bridge_page_script() {
 }
 
 std::string_view bridge_world_script() {
-  return R"JS((() => {
+  // Arguments over the bridge's limit are refused here, before they are copied to the native
+  // side; the native side refuses them too, with the same text.
+  static const std::string script = R"JS((() => {
   const handler = window.webkit && window.webkit.messageHandlers &&
       window.webkit.messageHandlers.fwInvoke;
   if (!handler) return;
+  const maxArgsLength = )JS" + std::to_string(fw::detail::kMaxArgsBytes) + R"JS(;
   const answer = (id, ok, value) => window.dispatchEvent(new CustomEvent(
       '__fw_command_answer', { detail: JSON.stringify({ id, ok, value }) }));
+  const settle = (id, text) => {
+    let reply = null;
+    try { reply = JSON.parse(String(text)); } catch (_) { reply = null; }
+    if (reply && reply.ok === true) { answer(id, true, reply.value); return; }
+    const error = reply && typeof reply.error === 'string' ? reply.error : 'malformed answer';
+    answer(id, false, error);
+  };
   const announce = () => window.dispatchEvent(new Event('__fw_bridge_ready'));
   window.addEventListener('__fw_bridge_hello', announce);
   window.addEventListener('__fw_command_call', (event) => {
@@ -59,15 +71,22 @@ std::string_view bridge_world_script() {
     try { call = JSON.parse(event.detail); } catch (_) { return; }
     if (!call || typeof call.id !== 'number' || typeof call.name !== 'string' ||
         typeof call.args !== 'string') return;
+    // A UTF-16 length over the limit is a UTF-8 size over it too.
+    if (call.args.length > maxArgsLength) {
+      answer(call.id, false,
+             'Command ' + call.name + ' has arguments larger than ' + maxArgsLength + ' bytes');
+      return;
+    }
     // Read in this world, where the page cannot stand in for its own location.
     const url = window.location.href;
     handler.postMessage({ name: call.name, args: call.args, url }).then(
-        (value) => answer(call.id, true, String(value)),
+        (text) => settle(call.id, text),
         (error) => answer(call.id, false,
                           error && error.message !== undefined ? error.message : String(error)));
   });
   announce();
 })();)JS";
+  return script;
 }
 
 }  // namespace fw::gtk

@@ -15,10 +15,30 @@
 namespace fw::gtk {
 namespace {
 
+struct GBytesDeleter {
+  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+
+// Read with its length: a JS string may hold NUL characters, and a name cut at one would be
+// another name.
 std::optional<std::string> string_property(JSCValue* object, const char* name) {
   auto value = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
   if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
-  return take_string(jsc_value_to_string(value.get()));
+  const std::unique_ptr<GBytes, GBytesDeleter> bytes(jsc_value_to_string_as_bytes(value.get()));
+  if (!bytes) return std::nullopt;
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return data == nullptr ? std::string() : std::string(data, size);
+}
+
+// Errors travel as values too: an error message crosses as a C string, which would cut a text
+// that quotes a name holding a NUL. The JSON text escapes every NUL.
+std::string reply_text(const Answer& answer) {
+  const auto text = [](const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  };
+  if (answer.ok()) return R"({"ok":true,"value":)" + text(answer.value()) + "}";
+  return R"({"ok":false,"error":)" + text(Json(answer.error().message)) + "}";
 }
 
 // The frame's pending promise. WebKit objects are released on the main thread only.
@@ -29,9 +49,7 @@ class PendingReply {
         m_context(GObjectPtr<JSCContext>::retain(context)),
         m_main(std::this_thread::get_id()) {}
   ~PendingReply() {
-    if (!m_answered.exchange(true)) {
-      webkit_script_message_reply_return_error_message(m_reply, "the call was dropped");
-    }
+    settle(make_error("the call was dropped"));
     webkit_script_message_reply_unref(m_reply);
   }
   PendingReply(const PendingReply&) = delete;
@@ -41,13 +59,9 @@ class PendingReply {
 
   void settle(const Answer& answer) {
     if (m_answered.exchange(true)) return;
-    if (answer.ok()) {
-      const auto text = answer.value().dump();
-      auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(m_context.get(), text.c_str()));
-      webkit_script_message_reply_return_value(m_reply, value.get());
-    } else {
-      webkit_script_message_reply_return_error_message(m_reply, answer.error().message.c_str());
-    }
+    const auto text = reply_text(answer);
+    auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(m_context.get(), text.c_str()));
+    webkit_script_message_reply_return_value(m_reply, value.get());
   }
   [[nodiscard]] bool on_main_thread() const { return std::this_thread::get_id() == m_main; }
 

@@ -104,7 +104,7 @@ Status GtkBackend::create_window(backend::WindowId id, const WindowBuilder& spec
   if (*m_sink == nullptr) return make_error("the backend is not attached");
   if (m_windows.contains(id)) return make_error("a window with this id exists");
   auto on_closed = [this, id] { (void)m_loop.post([this, id] { close_window(id); }); };
-  m_windows.emplace(id, std::make_unique<NativeWindow>(id, spec, **m_sink, std::move(on_closed)));
+  m_windows.emplace(id, std::make_unique<NativeWindow>(id, spec, m_sink, std::move(on_closed)));
   return {};
 }
 

@@ -24,9 +24,9 @@ bool is_quit_key(GtkWidget* window, const GdkEventKey& event) {
 
 }  // namespace
 
-NativeWindow::NativeWindow(backend::WindowId id, const WindowBuilder& spec,
-                           backend::EventSink& sink, std::function<void()> on_closed)
-    : m_id(id), m_sink(sink), m_on_closed(std::move(on_closed)) {
+NativeWindow::NativeWindow(backend::WindowId id, const WindowBuilder& spec, SinkHandle sink,
+                           std::function<void()> on_closed)
+    : m_id(id), m_sink(std::move(sink)), m_on_closed(std::move(on_closed)) {
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(m_window);
   gtk_window_set_title(GTK_WINDOW(m_window), spec.title.c_str());
@@ -113,9 +113,12 @@ void NativeWindow::move(GtkWidget* child, const LogicalRect& bounds) {
   gtk_layout_move(GTK_LAYOUT(m_layout), child, whole(bounds.x), whole(bounds.y));
 }
 
-void NativeWindow::emit(const WindowEvent& event) { m_sink.window_event(m_id, event); }
+void NativeWindow::emit(const WindowEvent& event) {
+  if (*m_sink != nullptr) (*m_sink)->window_event(m_id, event);
+}
 
 gboolean NativeWindow::on_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, NativeWindow* self) {
+  if (*self->m_sink == nullptr) return TRUE;  // the backend is gone; the window goes with it
   WindowEvent event;
   event.kind = WindowEvent::Kind::CloseRequested;
   event.close_request = std::make_shared<CloseRequest>();
@@ -171,7 +174,7 @@ gboolean NativeWindow::on_focus(GtkWidget* /*widget*/, GdkEventFocus* event, Nat
 
 gboolean NativeWindow::on_key_press(GtkWidget* widget, GdkEventKey* event, NativeWindow* self) {
   if (!is_quit_key(widget, *event)) return FALSE;
-  self->m_sink.exit_requested(0);
+  if (*self->m_sink != nullptr) (*self->m_sink)->exit_requested(0);
   return TRUE;
 }
 

@@ -6,14 +6,16 @@
 
 #include "fw/backend.hpp"
 #include "gtk/signal.hpp"
+#include "gtk/sink_handle.hpp"
 
 namespace fw::gtk {
 
 class NativeWindow {
  public:
   // `on_closed` runs when a close request was not refused; it must not destroy the window
-  // from inside the call.
-  NativeWindow(backend::WindowId id, const WindowBuilder& spec, backend::EventSink& sink,
+  // from inside the call. Once the sink is cleared (the backend is gone, the window awaits its
+  // end on the main thread), the window reports nothing and closes nothing.
+  NativeWindow(backend::WindowId id, const WindowBuilder& spec, SinkHandle sink,
                std::function<void()> on_closed);
   ~NativeWindow();
   NativeWindow(const NativeWindow&) = delete;
@@ -41,7 +43,7 @@ class NativeWindow {
   void emit(const WindowEvent& event);
 
   backend::WindowId m_id;
-  backend::EventSink& m_sink;
+  SinkHandle m_sink;
   std::function<void()> m_on_closed;
   GtkWidget* m_window = nullptr;
   GtkWidget* m_layout = nullptr;

@@ -72,6 +72,9 @@ class HeadlessBackend final : public backend::Backend, public Platform {
                          const std::optional<std::filesystem::path>& path, bool success) override;
   std::future<Answer> call(const std::string& view, const std::string& name, const Json& args,
                            const std::optional<std::string>& page_url) override;
+  std::future<Answer> call_text(const std::string& view, const std::string& name,
+                                std::string args_text,
+                                const std::optional<std::string>& page_url) override;
   void fail(Fault op, bool on) override;
   void flush() override;
 

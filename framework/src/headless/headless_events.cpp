@@ -178,9 +178,15 @@ void HeadlessBackend::download_finished(const std::string& view, const std::stri
 std::future<Answer> HeadlessBackend::call(const std::string& view, const std::string& name,
                                           const Json& args,
                                           const std::optional<std::string>& page_url) {
+  return call_text(view, name, args.dump(), page_url);
+}
+
+std::future<Answer> HeadlessBackend::call_text(const std::string& view, const std::string& name,
+                                               std::string args_text,
+                                               const std::optional<std::string>& page_url) {
   auto channel = std::make_shared<ReplyChannel>();
   auto future = channel->future();
-  const auto sent = on_loop([this, channel, view, name, args = args.dump(), page_url] {
+  auto send = [this, channel, view, name, args = std::move(args_text), page_url]() mutable {
     const auto id = find_view(view);
     if (!id) {
       channel->settle(make_error("no view " + view));
@@ -189,12 +195,13 @@ std::future<Answer> HeadlessBackend::call(const std::string& view, const std::st
     backend::PageCall call;
     call.view = *id;
     call.name = name;
-    call.args_json = args;
+    call.args_json = std::move(args);
     call.page_url = page_url.value_or(m_views.at(*id).state.url);
     call.local = call.page_url.rfind(std::string(kAssetScheme) + ":", 0) == 0;
     m_sink->page_call(std::move(call), [channel](const Answer& answer) { channel->settle(answer); });
     return true;
-  }, false);
+  };
+  const auto sent = on_loop(std::move(send), false);
   if (!sent) channel->settle(make_error("the event loop is not running"));
   return future;
 }

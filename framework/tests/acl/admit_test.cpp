@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "fw/acl.hpp"
@@ -78,6 +79,9 @@ TEST(Admit, DeniedThenAllowedThenContextAndLabel) {
     }
   }
 }
+
+// A local origin is trusted as a built-in page, so none is made by default.
+static_assert(!std::is_default_constructible_v<Origin>);
 
 TEST(Admit, EmptyTablesAdmitNothing) {
   const auto status = admit(CommandGrants{}, "set_links", "quorva", "main", Origin::local_page());

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/page_args.hpp"
 #include "fw/command.hpp"
 #include "fw/plugins.hpp"
 #include "fw/window.hpp"
@@ -99,10 +100,12 @@ TEST_F(Bridge, AdmittedCallsReachTheHandlerWithTheirViewAndWindow) {
 }
 
 TEST_F(Bridge, RefusedCallsNeverReachAHandler) {
+  using namespace std::string_literals;
   struct Case {
-    const char* view;
-    const char* name;
+    std::string view;
+    std::string name;
     std::optional<std::string> url;
+    std::string args = "{}";
   };
   const std::vector<Case> cases{
       {"site", "hello", std::nullopt},                    // another view
@@ -111,10 +114,15 @@ TEST_F(Bridge, RefusedCallsNeverReachAHandler) {
       {"rail", "hello", "https://example.test/page"},     // a remote page in a local-only view
       {"site", "remote_only", std::nullopt},              // a local page where only remote is granted
       {"rail", "unknown", std::nullopt},                  // no grant at all
+      {"rail", "hello\0xyz"s, std::nullopt},              // a granted name and more after a NUL
+      {"rail", "hello\0"s, std::nullopt},
+      // Refused before its arguments are looked at, whatever they hold.
+      {"site", "hello", std::nullopt, "[1, 2]"},
+      {"bm-1", "hello", std::nullopt, "{" + std::string(100000, '[')},
   };
   for (const auto& c : cases) {
-    const auto answer = call(c.view, c.name, Json::object(), c.url);
-    EXPECT_EQ(error_of(answer), std::string("Command ") + c.name + " not allowed by ACL") << c.view;
+    const auto answer = t.platform().call_text(c.view, c.name, c.args, c.url).get();
+    EXPECT_EQ(error_of(answer), "Command " + c.name + " not allowed by ACL") << c.view;
   }
   const std::lock_guard lock(recorder.mutex);
   EXPECT_TRUE(recorder.seen.empty());
@@ -153,12 +161,52 @@ TEST_F(Bridge, PluginCommandsGoToThatPluginOnly) {
   EXPECT_TRUE(recorder.seen.empty());
 }
 
-TEST_F(Bridge, ArgumentsMustBeOneObject) {
-  for (const auto& args : {Json::array({1, 2}), Json(3), Json(nullptr)}) {
-    const auto answer = call("rail", "hello", args);
-    ASSERT_FALSE(answer.ok());
-    EXPECT_NE(answer.error().message.find("JSON object"), std::string::npos);
+std::string nested(int levels, const std::string& open, const std::string& close) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += open;
+  text += "1";
+  for (int i = 0; i < levels; ++i) text += close;
+  return text;
+}
+
+// A text of exactly `size` bytes: {"pad":"xx…"}.
+std::string padded_args(std::size_t size) {
+  const std::string frame = R"({"pad":""})";
+  return R"({"pad":")" + std::string(size - frame.size(), 'x') + "\"}";
+}
+
+TEST_F(Bridge, ArgumentsMustBeOneObjectOfBoundedSizeAndDepth) {
+  const auto limit = std::to_string(fw::detail::kMaxArgsBytes);
+  const std::string not_an_object = "Command hello needs its arguments as one JSON object";
+  const std::string too_deep = "Command hello has arguments nested deeper than 128 levels";
+  const std::string too_large = "Command hello has arguments larger than " + limit + " bytes";
+  struct Case {
+    std::string name;
+    std::string args;
+    std::string error;  // empty: admitted and handled
+  };
+  const std::vector<Case> cases{
+      {"[1, 2]", "[1, 2]", not_an_object},
+      {"3", "3", not_an_object},
+      {"null", "null", not_an_object},
+      {"empty text", "", not_an_object},
+      {"cut short", R"({"a":)", not_an_object},
+      {"trailing text", R"({"a":1} x)", not_an_object},
+      {"text after a NUL", std::string(R"({"a":1})") + '\0' + "x", not_an_object},
+      {"128 levels", R"({"a":)" + nested(127, "[", "]") + "}", ""},
+      {"129 levels", R"({"a":)" + nested(128, "[", "]") + "}", too_deep},
+      {"129 levels of objects", R"({"a":)" + nested(128, R"({"a":)", "}") + "}", too_deep},
+      {"200,000 levels", R"({"title":)" + nested(200000, "[", "]") + "}", too_deep},
+      {"200,000 levels, cut short", R"({"title":)" + std::string(200000, '['), too_deep},
+      {"at the size limit", padded_args(fw::detail::kMaxArgsBytes), ""},
+      {"a byte over it", padded_args(fw::detail::kMaxArgsBytes + 1), too_large},
+  };
+  for (const auto& c : cases) {
+    const auto answer = t.platform().call_text("rail", "hello", c.args).get();
+    EXPECT_EQ(error_of(answer), c.error.empty() ? "<ok>" : c.error) << c.name;
   }
+  const std::lock_guard lock(recorder.mutex);
+  EXPECT_EQ(recorder.seen.size(), 2U);  // the two admissible calls only
 }
 
 TEST_F(Bridge, ACallDroppedUnansweredIsRejected) {

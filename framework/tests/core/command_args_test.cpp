@@ -86,6 +86,16 @@ TEST_F(CommandArgs, RawArgumentIsReturnedAsIs) {
   EXPECT_EQ(*fw::command_arg(call, "set_unread", "links"), Json::array({1, "a"}));
 }
 
+// Readers hand out the values inside the call, so reading a large or deep argument costs
+// nothing and never walks it.
+TEST_F(CommandArgs, ReadersReferToTheCallsOwnValues) {
+  const auto call = call_with(Json{{"links", Json::array({1, "a"})}, {"title", "Hi"}});
+  const auto& args = call.args();
+  EXPECT_EQ(&*fw::command_arg(call, "set_unread", "links"), &args.at("links"));
+  EXPECT_EQ(&*fw::command_string_arg(call, "set_unread", "title"),
+            &args.at("title").get_ref<const std::string&>());
+}
+
 TEST(CommandArgText, WordingOfTheBuilders) {
   EXPECT_EQ(fw::invalid_args_error("notify", "title", "x"), "invalid args `title` for command `notify`: x");
   EXPECT_EQ(fw::missing_key_description("notify", "title"), "command notify missing required key title");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "asset_fixture.hpp"
+#include "core/page_args.hpp"
 #include "fw/command.hpp"
 #include "fw/remote_pattern.hpp"
 #include "gtk_fixture.hpp"
@@ -175,6 +176,65 @@ TEST(GtkCommandBridge, PageCannotReachTheBridgeOrSpoofItsLocation) {
       });)");
     EXPECT_EQ(fw::Json::parse(forged.text, nullptr, false),
               fw::Json::parse(R"({"id":999,"ok":false,"value":"Command echo not allowed by ACL"})"));
+  });
+}
+
+// A raw call as any page can send it, past invokeCommand; its answer as JSON text.
+std::string raw_call_answer(const fw::AppRef& ref, int id, const std::string& name_js,
+                            const std::string& args_js) {
+  const auto id_text = std::to_string(id);
+  const auto outcome = run_js(ref, "page", R"(
+      return await new Promise((resolve) => {
+        addEventListener('__fw_command_answer', (e) => {
+          const answer = JSON.parse(e.detail);
+          if (answer.id === )" + id_text + R"() resolve(answer);
+        });
+        dispatchEvent(new CustomEvent('__fw_command_call', {detail: JSON.stringify(
+          {id: )" + id_text + ", name: " + name_js + ", args: " + args_js + R"(})}));
+      });)");
+  EXPECT_TRUE(outcome.ok) << outcome.text;
+  return outcome.text;
+}
+
+fw::Json refusal(int id, const std::string& text) {
+  return fw::Json{{"id", id}, {"ok", false}, {"value", text}};
+}
+
+TEST(GtkCommandBridge, HostileArgumentsAreRefusedAndTheAppCarriesOn) {
+  Fixture fixture;
+  const auto limit = std::to_string(fw::detail::kMaxArgsBytes);
+  GtkApp app(fixture.options());
+  app.run([&](const fw::AppRef& ref) {
+    make_window(ref, "main", 400, 300, {{page_view(), {0, 0, 400, 300}}});
+    ASSERT_TRUE(load_and_wait(ref, "page", fixture.server.url("/frame")));
+    const auto deep = R"('{"title":' + '['.repeat(200000) + ']'.repeat(200000) + '}')";
+    EXPECT_EQ(fw::Json::parse(raw_call_answer(ref, 1, "'echo'", deep), nullptr, false),
+              refusal(1, "Command echo has arguments nested deeper than 128 levels"));
+    EXPECT_EQ(outcome_of(ref, "invokeCommand('echo', {title: 'x'.repeat(" + limit + ")})"),
+              "rejected Command echo has arguments larger than " + limit + " bytes");
+    const auto huge = R"('{"title":"' + 'x'.repeat(100 * 1024 * 1024) + '"}')";
+    EXPECT_EQ(fw::Json::parse(raw_call_answer(ref, 2, "'echo'", huge), nullptr, false),
+              refusal(2, "Command echo has arguments larger than " + limit + " bytes"));
+    // Still answering, with the same page.
+    EXPECT_EQ(outcome_of(ref, "invokeCommand('echo', {after: 1})"), R"(resolved {"after":1})");
+  });
+}
+
+TEST(GtkCommandBridge, NamesAreComparedWhole) {
+  Fixture fixture;
+  using namespace std::string_literals;
+  GtkApp app(fixture.options());
+  app.run([&](const fw::AppRef& ref) {
+    make_window(ref, "main", 400, 300, {{page_view(), {0, 0, 400, 300}}});
+    ASSERT_TRUE(load_and_wait(ref, "page", fixture.server.url("/frame")));
+    EXPECT_EQ(outcome_of(ref, R"(invokeCommand('echo\0xyz', {a: 1}))"),
+              "rejected Command echo\0xyz not allowed by ACL"s);
+    EXPECT_EQ(outcome_of(ref, R"(invokeCommand('echo\0', {a: 1}))"),
+              "rejected Command echo\0 not allowed by ACL"s);
+    // A refused call is refused before its arguments are read.
+    EXPECT_EQ(outcome_of(ref, "invokeCommand('secret', [1, 2])"),
+              "rejected Command secret not allowed by ACL");
+    EXPECT_EQ(outcome_of(ref, "invokeCommand('echo', {a: 1})"), R"(resolved {"a":1})");
   });
 }
 

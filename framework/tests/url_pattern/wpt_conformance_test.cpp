@@ -226,7 +226,17 @@ TEST_P(UrlPatternWpt, MatchesExpectations) {
         inputs.size() > 1 ? std::optional<std::string>(inputs[1].get<std::string>()) : std::nullopt;
     tested = pattern.test(input, base);
     result = pattern.exec(input, base);
+    // The parsed-URL test, as the access check uses it, takes the same match-only path.
+    const auto parsed_base = base ? fw::parse_url(*base) : std::nullopt;
+    if (!base || parsed_base) {
+      const auto url = fw::parse_url(input, parsed_base ? &*parsed_base : nullptr);
+      if (url) {
+        EXPECT_EQ(pattern.test(*url), tested) << "test(Url) against test(text)";
+      }
+    }
   }
+  // test() decides without building groups; exec() builds them: both must agree.
+  EXPECT_EQ(tested, result.has_value()) << "test() against exec()";
   EXPECT_EQ(tested, !expected_match.is_null()) << "test() result";
   if (expected_match.is_null()) {
     EXPECT_FALSE(result.has_value()) << "exec() should not match";

@@ -1,17 +1,38 @@
 // The admission of a page call: denied grants first, then the allowed ones.
 #include <algorithm>
+#include <optional>
 
 #include "fw/acl.hpp"
 #include "fw/glob.hpp"
+#include "fw/url.hpp"
 #include "fw/url_pattern.hpp"
 
 namespace fw::acl {
 namespace {
 
+// The calling page, its URL parsed at most once however many remote grants look at it.
+class CallingPage {
+ public:
+  explicit CallingPage(const Origin& origin) : m_origin(origin) {}
+
+  [[nodiscard]] bool local() const { return m_origin.local; }
+  // nullptr when the URL does not parse: no remote pattern matches it then.
+  const Url* url() {
+    if (!m_parsed) m_parsed = parse_url(m_origin.url);
+    return *m_parsed ? &**m_parsed : nullptr;
+  }
+
+ private:
+  const Origin& m_origin;
+  std::optional<std::optional<Url>> m_parsed;
+};
+
 // Local grants take only built-in pages; remote grants only pages whose full URL matches.
-bool context_matches(const Grant& grant, const Origin& origin) {
-  if (!grant.remote) return origin.local;
-  return !origin.local && grant.remote->pattern && grant.remote->pattern->test(origin.url);
+bool context_matches(const Grant& grant, CallingPage& page) {
+  if (!grant.remote) return page.local();
+  if (page.local() || !grant.remote->pattern) return false;
+  const Url* url = page.url();
+  return url != nullptr && grant.remote->pattern->test(*url);
 }
 
 bool any_glob_matches(const std::vector<std::string>& globs, std::string_view label) {
@@ -37,16 +58,17 @@ Error refusal(std::string_view key) {
 
 Status admit(const CommandGrants& grants, std::string_view key, std::string_view view_label,
              std::string_view window_label, const Origin& origin) {
+  CallingPage page(origin);
   if (const auto* denied = find(grants.denied, key)) {
-    const bool hit = std::any_of(denied->begin(), denied->end(), [&](const Grant& grant) {
-      return context_matches(grant, origin);
-    });
+    const bool hit = std::any_of(denied->begin(), denied->end(),
+                                 [&](const Grant& grant) { return context_matches(grant, page); });
     if (hit) return refusal(key);
   }
   const auto* allowed = find(grants.allowed, key);
   if (allowed == nullptr) return refusal(key);
+  // Labels first: they are cheaper than the URL test.
   const bool kept = std::any_of(allowed->begin(), allowed->end(), [&](const Grant& grant) {
-    return context_matches(grant, origin) && label_matches(grant, view_label, window_label);
+    return label_matches(grant, view_label, window_label) && context_matches(grant, page);
   });
   if (!kept) return refusal(key);
   return {};

@@ -10,6 +10,14 @@
 
 namespace fw::url_pattern_detail {
 
+// How test() may decide a component without running its expression.
+enum class MatchShortcut {
+  none,
+  exact,     // fixed text only, case-sensitive: the input equals `exact_text`
+  any_line,  // a lone "*": `exact_text`, then anything without a line terminator, then
+             // `wildcard_suffix`
+};
+
 struct Component {
   std::string pattern_string;
   CompiledRegex regex;
@@ -17,8 +25,12 @@ struct Component {
   std::vector<unsigned> group_captures;  // capture number of each name
   std::vector<bool> group_empty_is_unset;
   bool has_regexp_groups = false;
+  MatchShortcut shortcut = MatchShortcut::none;
+  std::string exact_text;
+  std::string wildcard_suffix;
 
-  [[nodiscard]] bool matches(std::string_view input) const { return regex.matches(input); }
+  // The same answer as match_result(input).has_value(), without building groups.
+  [[nodiscard]] bool matches(std::string_view input) const;
   // nullopt when `input` does not match.
   [[nodiscard]] std::optional<UrlPatternComponentResult> match_result(std::string_view input) const;
 };

@@ -36,6 +36,10 @@ std::shared_ptr<const Component> compile(const std::string& input, const Encodin
   return std::make_shared<const Component>(compile_component(input, encode, options));
 }
 
+std::string_view or_empty(const std::optional<std::string>& text) {
+  return text ? std::string_view(*text) : std::string_view();
+}
+
 struct Values {
   std::string protocol, username, password, hostname, port, pathname, search, hash;
 };
@@ -103,10 +107,27 @@ struct UrlPatternBuilder {
   }
 
   static bool matches(const UrlPattern::Components& c, const Values& v) {
-    return c.protocol->matches(v.protocol) && c.username->matches(v.username) &&
-           c.password->matches(v.password) && c.hostname->matches(v.hostname) &&
-           c.port->matches(v.port) && c.pathname->matches(v.pathname) &&
-           c.search->matches(v.search) && c.hash->matches(v.hash);
+    return matches(c, v.protocol, v.username, v.password, v.hostname, v.port, v.pathname, v.search,
+                   v.hash);
+  }
+
+  // In component order; a failed component ends the test.
+  static bool matches(const UrlPattern::Components& c, std::string_view protocol,
+                      std::string_view username, std::string_view password,
+                      std::string_view hostname, std::string_view port, std::string_view pathname,
+                      std::string_view search, std::string_view hash) {
+    return c.protocol->matches(protocol) && c.username->matches(username) &&
+           c.password->matches(password) && c.hostname->matches(hostname) &&
+           c.port->matches(port) && c.pathname->matches(pathname) && c.search->matches(search) &&
+           c.hash->matches(hash);
+  }
+
+  static bool matches(const UrlPattern::Components& c, const Url& url) {
+    const auto number = url.port_number();
+    const std::string port = number ? std::to_string(*number) : std::string();
+    const std::string pathname = url.pathname();
+    return matches(c, url.scheme(), url.username(), url.password(), or_empty(url.host_text()), port,
+                   pathname, or_empty(url.query()), or_empty(url.fragment()));
   }
 
   static std::optional<Values> values_of(std::string_view input,
@@ -186,6 +207,10 @@ bool UrlPattern::test(std::string_view input, std::optional<std::string_view> ba
       base ? std::optional(to_valid_utf8(*base)) : std::nullopt;
   const auto values = UrlPatternBuilder::values_of(to_valid_utf8(input), base_text);
   return values && UrlPatternBuilder::matches(m_components, *values);
+}
+
+bool UrlPattern::test(const Url& url) const {
+  return UrlPatternBuilder::matches(m_components, url);
 }
 
 bool UrlPattern::test(const UrlPatternInit& input) const {

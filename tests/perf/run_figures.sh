@@ -1,0 +1,333 @@
+#!/bin/bash
+# The figures a user asks for, each as a ratio against its baseline measured in the same run:
+# start-up (first paint, load event), memory after an idle minute, CPU time hidden in the tray,
+# memory growth over a soak, the page-to-native round trip and one access check.
+#
+# The real quorvane binary runs against an HTTPS service (perf_service.js) on port 443, inside a
+# private mount namespace whose /etc/hosts and CA bundle send quorva.example
+# to it; the baselines are a bare two-view WebKitGTK program and Chromium --app on the same
+# pages. A benchmark, not a test: it prints figures and asserts nothing. Needs root, Xvfb, node,
+# openssl, dbus-daemon and the targets quorvane perf_bare_two_views perf_bare_webview
+# perf_app_webview acl_bench; Chromium is optional. It runs in a network namespace of its own
+# where it can (veth pairs); otherwise it holds /tmp/qv-e2e.lock while it uses port 443.
+#
+#   tests/perf/run_figures.sh BUILD_DIR [OUT_DIR]
+#
+# Environment (defaults give a run of about ten minutes):
+#   PERF_ROUNDS=5          start-ups of each program (after one warm-up)
+#   PERF_MEMORY_ROUNDS=1   idle-memory readings of each program
+#   PERF_IDLE_SECONDS=60   idle time before the memory reading
+#   PERF_RT_ROUNDS=3       round-trip runs of each program
+#   PERF_CPU_SECONDS=300   adds CPU time hidden in the tray over that long (by hand: 5 minutes)
+#   PERF_SOAK_MINUTES=30   adds the soak: hidden, polling, set_links every minute (by hand)
+set -uo pipefail
+
+usage="usage: run_figures.sh BUILD_DIR [OUT_DIR]"
+build=$(realpath "${1:?$usage}")
+out=$(realpath -m "${2:-$build/perf-figures}")
+here=$(dirname "$(realpath "$0")")
+top=$(realpath "$here/../..")
+
+# ---- the access check needs neither the service nor a display ----
+# Instructions do not depend on what else the machine runs: the same ratio, counted by callgrind.
+ir_per_call() {  # function to count, benchmark with a fixed count (20000 calls, and one before)
+  local file="$out/callgrind.$2" total
+  valgrind --tool=callgrind --toggle-collect="$1" --callgrind-out-file="$file" \
+    "$build/tests/bench/acl_bench" --benchmark_filter="^$2" > "$file.out" 2>> "$out/callgrind.err"
+  total=$(callgrind_annotate --auto=no "$file" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }')
+  [[ $total =~ ^[0-9]+$ ]] && echo $((total / 20001))
+}
+access_check() {  # prints results lines
+  echo "== one access check against one parse of the same URL (CPU time, 10 repetitions)" >&2
+  # Repetitions interleaved at random, so a change in the machine's load falls on both alike.
+  "$build/tests/bench/acl_bench" --benchmark_filter='^(admit_remote_set_links|parse_page_url)$' \
+    --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
+    --benchmark_format=json > "$out/acl_bench.json" 2> "$out/acl_bench.err"
+  python3 -c '
+import json, sys
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("run_type") == "iteration":
+        print("access.ns", b["run_name"], round(b["cpu_time"], 1), sep="\t")
+' "$out/acl_bench.json"
+  command -v valgrind >/dev/null || return 0
+  printf 'access.instructions\t%s\t%s\n' admit_remote_set_links \
+    "$(ir_per_call 'fw::acl::admit*' admit_remote_set_links_counted)"
+  printf 'access.instructions\t%s\t%s\n' parse_page_url "$(ir_per_call 'fw::parse_url*' parse_page_url_counted)"
+}
+
+if [[ -z "${QV_PERF_INSIDE:-}" ]]; then
+  [[ $(id -u) -eq 0 ]] || { echo "run_figures.sh needs root for a private mount namespace"; exit 1; }
+  for tool in unshare mount ip openssl node Xvfb dbus-daemon flock python3; do
+    command -v "$tool" >/dev/null || { echo "run_figures.sh needs $tool"; exit 1; }
+  done
+  for target in desktop/quorvane tests/perf/perf_bare_two_views tests/perf/perf_bare_webview \
+                tests/perf/perf_app_webview tests/bench/acl_bench; do
+    [[ -x "$build/$target" ]] || { echo "build $target first (no $build/$target)"; exit 1; }
+  done
+  mkdir -p "$out"
+  access_check | tee "$out/access.tsv"
+  # A network namespace of its own keeps port 443 private. Name lookups that ask for configured
+  # address families (GLib's do) need an interface besides loopback: a veth pair stands in.
+  if unshare --net sh -c 'ip link add qvperf0 type veth peer name qvperf1' 2>/dev/null; then
+    QV_PERF_INSIDE=own-network exec unshare --mount --net --propagation private "$0" "$@"
+  fi
+  echo "waiting for /tmp/qv-e2e.lock (port 443)"
+  QV_PERF_INSIDE=1 exec flock /tmp/qv-e2e.lock unshare --mount --propagation private "$0" "$@"
+fi
+
+# ---- inside the namespace ----
+if [[ $QV_PERF_INSIDE == own-network ]]; then
+  ip link set lo up
+  ip link add qvperf0 type veth peer name qvperf1
+  ip addr add 10.213.0.1/24 dev qvperf0
+  ip link set qvperf0 up
+  ip link set qvperf1 up
+fi
+app="$build/desktop/quorvane"
+bare2="$build/tests/perf/perf_bare_two_views"
+bare_rt="$build/tests/perf/perf_bare_webview"
+app_rt="$build/tests/perf/perf_app_webview"
+acl_bench="$build/tests/bench/acl_bench"
+rounds=${PERF_ROUNDS:-5}
+memory_rounds=${PERF_MEMORY_ROUNDS:-1}
+idle_seconds=${PERF_IDLE_SECONDS:-60}
+rt_rounds=${PERF_RT_ROUNDS:-3}
+site="https://quorva.example/app?app=mac&appv=1.0.1"
+run="$out/run"
+rm -rf "$run"
+mkdir -p "$run"/{tls,runtime}
+chmod 700 "$run/runtime"
+results="$out/results.tsv"  # figure, program, value: one line per reading
+cp "$out/access.tsv" "$results"
+helpers=()
+service_pid=""
+
+cleanup() {
+  set +e
+  [[ -n "${current:-}" ]] && stop_tree "$current"
+  [[ -n "$service_pid" ]] && kill "$service_pid" 2>/dev/null
+  for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
+
+wait_for() {  # seconds, command...: polls every 0.05 s
+  local seconds=$1; shift
+  for _ in $(seq $((seconds * 20))); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+
+# ---- trust and names: a throw-away CA that only this namespace sees ----
+tls="$run/tls"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Quorvane Perf Test CA" \
+  -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
+  -keyout "$tls/ca.key" -out "$tls/ca.crt" 2>/dev/null
+openssl req -newkey rsa:2048 -nodes -subj "/CN=quorva.example" -keyout "$tls/service.key" \
+  -out "$tls/service.csr" 2>/dev/null
+printf '%s\n' "subjectAltName=DNS:quorva.example,DNS:pautan.example" "extendedKeyUsage=serverAuth" \
+  "basicConstraints=CA:FALSE" "keyUsage=critical,digitalSignature,keyEncipherment" > "$tls/service.ext"
+openssl x509 -req -in "$tls/service.csr" -CA "$tls/ca.crt" -CAkey "$tls/ca.key" -CAcreateserial \
+  -days 2 -extfile "$tls/service.ext" -out "$tls/service.crt" 2>/dev/null
+cat /etc/ssl/certs/ca-certificates.crt "$tls/ca.crt" > "$tls/ca-bundle.crt"
+printf '127.0.0.1 localhost\n127.0.0.1 quorva.example\n127.0.0.1 pautan.example\n' > "$run/hosts"
+mount --bind "$run/hosts" /etc/hosts
+mount --bind "$tls/ca-bundle.crt" /etc/ssl/certs/ca-certificates.crt
+# X sockets of its own: others' servers and clean-ups on this machine cannot take its display.
+mkdir -p /tmp/.X11-unix
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+# Chromium keeps its own trust store: it is told this one key instead.
+spki=$(openssl x509 -in "$tls/service.crt" -pubkey -noout | openssl pkey -pubin -outform der |
+  openssl dgst -sha256 -binary | base64)
+
+log="$run/service.log"
+start_service() {  # [set_links interval in ms]
+  [[ -n "$service_pid" ]] && { kill "$service_pid"; wait "$service_pid" 2>/dev/null; }
+  : > "$log"
+  node "$here/perf_service.js" "$tls/service.key" "$tls/service.crt" "$log" 443 127.0.0.1 "${1:-0}" \
+    2>> "$run/service.err" &
+  service_pid=$!
+  wait_for 10 grep -q '^listening$' "$log" || { cat "$run/service.err"; echo "service did not start"; exit 1; }
+}
+start_service
+
+Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3> "$run/display" 2> "$run/xvfb.err" &
+helpers+=($!)
+wait_for 10 test -s "$run/display" || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$run/display")"
+cat > "$run/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$run/runtime</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+dbus-daemon --config-file="$run/bus.conf" --nofork --print-address=3 3> "$run/bus" 2> "$run/dbus.err" &
+helpers+=($!)
+wait_for 10 test -s "$run/bus" || { echo "dbus-daemon did not start"; exit 1; }
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$run/bus")
+export DBUS_SESSION_BUS_ADDRESS
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
+export GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory XDG_RUNTIME_DIR="$run/runtime"
+
+# ---- the programs ----
+in_home() {  # name: this program's home, kept across its runs (a warm start)
+  local home="$run/home-$1"
+  mkdir -p "$home"/{data,config,cache}
+  export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+    XDG_CACHE_HOME="$home/cache"
+}
+set_command() {  # name [hidden]: the program's command line, into cmd
+  local hidden=${2:+1}
+  case $1 in
+    app) cmd=("$app" ${hidden:+--hidden}) ;;
+    bare) cmd=(env ${hidden:+PERF_HIDDEN=1} "$bare2" "$top/dist" rail.html "$site") ;;
+    bare-hw-never) cmd=(env PERF_HW=never ${hidden:+PERF_HIDDEN=1} "$bare2" "$top/dist" rail.html "$site") ;;
+    chromium) cmd=(chromium "--app=$site" "--user-data-dir=$run/home-chromium/profile" --no-first-run
+      --no-sandbox --disable-gpu --disable-background-networking --disable-component-update
+      --disable-sync --window-size=1280,820 "--ignore-certificate-errors-spki-list=$spki") ;;
+  esac
+}
+
+tree_pids() {  # every process below $1, $1 included
+  local pids=("$1") i=0
+  while ((i < ${#pids[@]})); do
+    for child in $(cat /proc/"${pids[$i]}"/task/*/children 2>/dev/null); do pids+=("$child"); done
+    i=$((i + 1))
+  done
+  echo "${pids[@]}"
+}
+sum_smaps() {  # field (Pss or Rss), root pid: KiB summed over the tree
+  local total=0 kb
+  for pid in $(tree_pids "$2"); do
+    kb=$(awk -v f="$1:" '$1 == f { print $2 }' /proc/"$pid"/smaps_rollup 2>/dev/null)
+    total=$((total + ${kb:-0}))
+  done
+  echo "$total"
+}
+cpu_ticks() {  # user + system clock ticks of the tree's live processes
+  local total=0 t
+  for pid in $(tree_pids "$1"); do
+    t=$(awk '{ sub(/^.*\) /, ""); print $12 + $13 }' /proc/"$pid"/stat 2>/dev/null)
+    total=$((total + ${t:-0}))
+  done
+  echo "$total"
+}
+stop_tree() {
+  local pids
+  pids=$(tree_pids "$1")
+  kill -TERM $pids 2>/dev/null
+  for _ in $(seq 50); do
+    local alive=0
+    for pid in $pids; do kill -0 "$pid" 2>/dev/null && alive=1; done
+    ((alive)) || break
+    sleep 0.1
+  done
+  kill -KILL $pids 2>/dev/null
+  wait "$1" 2>/dev/null
+  current=""
+}
+
+beacons() { grep -c '^beacon' "$log"; }
+more_beacons_than() { (($(beacons) > $1)); }
+# Starts a program; returns once its site page sent its beacon. Sets current and t_start (ns).
+launch() {  # name [hidden]
+  local before
+  before=$(beacons)
+  t_start=$(date +%s%N)
+  set_command "$@"
+  # The subshell becomes the program: nothing of this script is counted in its tree.
+  (in_home "$1"; exec setsid "${cmd[@]}") >> "$run/$1.out" 2>> "$run/$1.err" &
+  current=$!
+  if ! wait_for 60 more_beacons_than "$before"; then
+    echo "$1 sent no beacon within 60 s; see $run/$1.err" >&2
+    stop_tree "$current"
+    return 1
+  fi
+  beacon=$(grep '^beacon' "$log" | sed -n "$((before + 1))p")
+}
+record() { printf '%s\t%s\t%s\n' "$1" "$2" "$3" | tee -a "$results"; }
+
+programs=(app bare bare-hw-never)
+command -v chromium >/dev/null && programs+=(chromium)
+
+echo "== start to first paint and load event ($rounds runs each, after a warm-up)"
+if ((rounds > 0)); then
+  for name in "${programs[@]}"; do launch "$name" && stop_tree "$current"; done
+fi
+for ((round = 1; round <= rounds; round++)); do
+  for name in "${programs[@]}"; do
+    launch "$name" || continue
+    read -r _ fcp load how <<< "$beacon"
+    record startup.paint_ms "$name" "$(python3 -c "print(round($fcp - $t_start / 1e6, 1))")"
+    record startup.load_ms "$name" "$(python3 -c "print(round($load - $t_start / 1e6, 1))")"
+    [[ $how == fcp ]] || echo "($name: no paint timing; first frame after parsing used)"
+    stop_tree "$current"
+  done
+done
+
+echo "== memory after $idle_seconds s idle (summed PSS of the process tree)"
+for ((round = 1; round <= memory_rounds; round++)); do
+  for name in "${programs[@]}"; do
+    launch "$name" || continue
+    sleep "$idle_seconds"
+    record idle.pss_kib "$name" "$(sum_smaps Pss "$current")"
+    record idle.processes "$name" "$(tree_pids "$current" | wc -w)"
+    stop_tree "$current"
+  done
+done
+
+echo "== page-to-native round trip (mean of 1000 sequential calls)"
+for ((round = 1; round <= rt_rounds; round++)); do
+  for name in bare app; do
+    binary=$bare_rt
+    [[ $name == app ]] && binary=$app_rt
+    line=$(in_home "rt-$name"; timeout 120 "$binary" "https://quorva.example/rt.html" 2>> "$run/rt.err")
+    [[ $line =~ ^rt\ ([0-9.]+)\ us$ ]] && record roundtrip.us "$name" "${BASH_REMATCH[1]}"
+  done
+done
+
+if [[ -n "${PERF_CPU_SECONDS:-}" ]]; then
+  echo "== CPU time over $PERF_CPU_SECONDS s, hidden (the app in its tray, polling)"
+  for name in app bare; do
+    launch "$name" hidden || continue
+    sleep 5
+    before=$(cpu_ticks "$current")
+    sleep "$PERF_CPU_SECONDS"
+    after=$(cpu_ticks "$current")
+    record cpu.seconds "$name" "$(python3 -c "print(round(($after - $before) / $(getconf CLK_TCK), 2))")"
+    stop_tree "$current"
+  done
+fi
+
+if [[ -n "${PERF_SOAK_MINUTES:-}" ]]; then
+  echo "== soak: $PERF_SOAK_MINUTES minutes hidden, polling, set_links every minute"
+  start_service 60000
+  if launch app hidden; then
+    sleep 60  # the start: after the first poll and the first set_links
+    for ((minute = 0; minute <= PERF_SOAK_MINUTES; minute++)); do
+      ((minute > 0)) && sleep 60
+      pss=$(sum_smaps Pss "$current")
+      rss=$(sum_smaps Rss "$current")
+      printf '%s\t%s\t%s\n' "$minute" "$pss" "$rss" >> "$out/soak.tsv"
+      ((minute == 0)) && { pss0=$pss; rss0=$rss; }
+    done
+    echo "set_links calls: $(grep -c '^set_links ok' "$log") answered, $(grep -c '^set_links refused' "$log") refused"
+    record soak.pss_growth_pct app "$(python3 -c "print(round(100 * ($pss - $pss0) / $pss0, 2))")"
+    record soak.rss_growth_pct app "$(python3 -c "print(round(100 * ($rss - $rss0) / $rss0, 2))")"
+    record soak.pss_start_kib app "$pss0"
+    record soak.pss_end_kib app "$pss"
+    stop_tree "$current"
+  fi
+  start_service
+fi
+
+python3 "$here/summarize_figures.py" "$results" | tee "$out/figures.md"
+echo "results in $out"
