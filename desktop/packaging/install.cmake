@@ -4,6 +4,9 @@ include(GNUInstallDirs)
 set(QV_DESKTOP_ID com.brellwick.quorvane)
 
 install(TARGETS quorvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET fw_gtk AND QV_GTK_MODULE)
+  install(TARGETS fw_gtk_module LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quorvane)
+endif()
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${QV_DESKTOP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 

@@ -141,7 +141,8 @@ class Backend {
   virtual Status open_external(const std::string& target) = 0;
 };
 
-// Defined by each backend library; an executable links exactly one backend.
-std::unique_ptr<Backend> create_backend();
+// Defined by each backend library; an executable links exactly one backend. Fails only where
+// the backend is a module that cannot be loaded.
+Result<std::unique_ptr<Backend>> create_backend();
 
 }  // namespace fw::backend

@@ -71,7 +71,9 @@ Result<App> build_app(AppBuilder&& builder, AppContext&& context) {
   }
 
   core->sink = std::make_unique<detail::CoreSink>(*core);
-  core->backend_ptr = backend::create_backend();
+  auto backend = backend::create_backend();
+  if (!backend) return backend.error();
+  core->backend_ptr = std::move(*backend);
   App app(core->ref());  // from here on, the App's destructor cleans up on failure
   if (auto attached = core->backend().attach(*core->sink, core->context); !attached) {
     return attached.error();

@@ -278,6 +278,13 @@ void GtkBackend::on_download_started(WebKitWebContext* /*context*/, WebKitDownlo
 
 namespace fw::backend {
 
-std::unique_ptr<Backend> create_backend() { return std::make_unique<gtk::GtkBackend>(); }
+Result<std::unique_ptr<Backend>> create_backend() {
+  return std::unique_ptr<Backend>(std::make_unique<gtk::GtkBackend>());
+}
 
 }  // namespace fw::backend
+
+// The entry point of the backend built as a loadable module; the caller owns the result.
+extern "C" __attribute__((visibility("default"))) fw::backend::Backend* fw_gtk_create_backend() {
+  return new fw::gtk::GtkBackend();
+}

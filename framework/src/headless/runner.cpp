@@ -8,7 +8,9 @@
 namespace fw {
 
 namespace backend {
-std::unique_ptr<Backend> create_backend() { return std::make_unique<headless::HeadlessBackend>(); }
+Result<std::unique_ptr<Backend>> create_backend() {
+  return std::unique_ptr<Backend>(std::make_unique<headless::HeadlessBackend>());
+}
 }  // namespace backend
 
 namespace headless {
