@@ -25,7 +25,12 @@ mkdir -p -m 0700 "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" 
 "$app" &
 first=$!
 # The window is made only after the first copy listens for later ones.
-timeout 120 xdotool search --sync --onlyvisible --class '^com\.brellwick\.quorvane$' >/dev/null ||
+# xdotool's search fails outright when a window goes while it walks the tree; ask again.
+for _ in $(seq 60); do
+  xdotool search --onlyvisible --class '^com\.brellwick\.quorvane$' >/dev/null 2>&1 && break
+  sleep 2
+done
+xdotool search --onlyvisible --class '^com\.brellwick\.quorvane$' >/dev/null 2>&1 ||
   fail "the first copy showed no window"
 
 status=0
