@@ -12,6 +12,7 @@
 #include "fw/app.hpp"
 #include "fw/backend.hpp"
 #include "fw/context.hpp"
+#include "fw/pinned.hpp"
 #include "fw/plugins.hpp"
 
 namespace fw {
@@ -28,14 +29,10 @@ namespace detail {
 
 class CoreSink;
 
-class AppCore : public std::enable_shared_from_this<AppCore> {
+class AppCore : public std::enable_shared_from_this<AppCore>, Pinned {
  public:
   AppCore();
   ~AppCore();
-  AppCore(const AppCore&) = delete;
-  AppCore& operator=(const AppCore&) = delete;
-  AppCore(AppCore&&) = delete;
-  AppCore& operator=(AppCore&&) = delete;
 
   [[nodiscard]] AppRef ref() { return AppRef(shared_from_this()); }
   [[nodiscard]] backend::Backend& backend() const { return *backend_ptr; }

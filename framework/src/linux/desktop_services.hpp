@@ -26,6 +26,7 @@
 #include <string>
 
 #include "fw/backend.hpp"
+#include "fw/pinned.hpp"
 #include "fw/result.hpp"
 #include "fw/tray.hpp"
 
@@ -45,14 +46,10 @@ struct DesktopCallbacks {
   std::function<void(const std::string& tray_id, const MenuEvent&)> tray_menu_event;
 };
 
-class DesktopServices {
+class DesktopServices : Pinned {
  public:
   DesktopServices(DesktopIdentity identity, DesktopCallbacks callbacks);
   ~DesktopServices();
-  DesktopServices(const DesktopServices&) = delete;
-  DesktopServices& operator=(const DesktopServices&) = delete;
-  DesktopServices(DesktopServices&&) = delete;
-  DesktopServices& operator=(DesktopServices&&) = delete;
 
   // Tray icons live until this object goes. Main thread only.
   Status create_tray(const backend::TraySpec& spec);

@@ -10,20 +10,18 @@
 #include <utility>
 #include <vector>
 
+#include "fw/pinned.hpp"
+
 struct _XDisplay;
 
 namespace fw_gtk_test {
 
 // Collects the start-up notification messages (_NET_STARTUP_INFO) sent to the root window
 // from the moment it is made.
-class StartupMessages {
+class StartupMessages : fw::Pinned {
  public:
   StartupMessages();
   ~StartupMessages();
-  StartupMessages(const StartupMessages&) = delete;
-  StartupMessages& operator=(const StartupMessages&) = delete;
-  StartupMessages(StartupMessages&&) = delete;
-  StartupMessages& operator=(StartupMessages&&) = delete;
 
   // Reads what has arrived; every complete message so far, in order.
   const std::vector<std::string>& poll();
@@ -44,16 +42,12 @@ std::pair<std::string, std::string> wm_class(GtkWindow* window);
 std::string xid_text(GtkWindow* window);
 
 // A child process; its exit is reaped by the main context.
-class Child {
+class Child : fw::Pinned {
  public:
   // `env`: variables to set; `unset`: variables to leave out. The rest is inherited.
   Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
         const std::vector<std::string>& unset = {});
   ~Child();
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  Child(Child&&) = delete;
-  Child& operator=(Child&&) = delete;
 
   [[nodiscard]] bool started() const { return m_pid > 0; }
   // Waits, iterating the main context, for the exit; its status, or nothing (killed) on timeout.

@@ -6,16 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "fw/pinned.hpp"
+
 namespace fw_gtk_test {
 
-class FakeNotificationServer {
+class FakeNotificationServer : fw::Pinned {
  public:
   FakeNotificationServer();
   ~FakeNotificationServer();
-  FakeNotificationServer(const FakeNotificationServer&) = delete;
-  FakeNotificationServer& operator=(const FakeNotificationServer&) = delete;
-  FakeNotificationServer(FakeNotificationServer&&) = delete;
-  FakeNotificationServer& operator=(FakeNotificationServer&&) = delete;
 
   // (summary, body) of every Notify call, in order.
   std::vector<std::pair<std::string, std::string>> shown;

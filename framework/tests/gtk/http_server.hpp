@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "fw/pinned.hpp"
+
 namespace fw_gtk_test {
 
 struct HttpResponse {
@@ -25,14 +27,10 @@ struct HttpResponse {
   std::optional<std::size_t> cut_body_at = std::nullopt;
 };
 
-class HttpServer {
+class HttpServer : fw::Pinned {
  public:
   HttpServer();
   ~HttpServer();
-  HttpServer(const HttpServer&) = delete;
-  HttpServer& operator=(const HttpServer&) = delete;
-  HttpServer(HttpServer&&) = delete;
-  HttpServer& operator=(HttpServer&&) = delete;
 
   // Routes match the request path without its query.
   void route(const std::string& path, HttpResponse response);
