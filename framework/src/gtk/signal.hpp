@@ -11,14 +11,6 @@ GCallback to_gcallback(Fn* fn) {
   return reinterpret_cast<GCallback>(fn);  // NOLINT: GLib calls it with the signal's signature
 }
 
-// Connects `handler` for as long as both `instance` and `owner` live: GLib drops the
-// connection when `owner` is finalized, so a handler never sees a dead owner.
-template <class Fn>
-gulong connect_object(gpointer instance, const char* signal, Fn* handler, gpointer owner,
-                      GConnectFlags flags = GConnectFlags(0)) {
-  return g_signal_connect_object(instance, signal, to_gcallback(handler), owner, flags);
-}
-
 // A connection with a plain data pointer, cut when the Connection is destroyed.
 class Connection {
  public:
