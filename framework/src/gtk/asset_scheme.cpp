@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fw/assets.hpp"
-#include "gtk/gobject_ptr.hpp"
+#include "glib/handles.hpp"
 
 namespace fw::gtk {
 namespace {

@@ -1,7 +1,6 @@
 #include "gtk/command_channel.hpp"
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,8 +8,8 @@
 #include <thread>
 
 #include "fw/assets.hpp"
+#include "glib/handles.hpp"
 #include "gtk/bridge_script.hpp"
-#include "gtk/gobject_ptr.hpp"
 
 namespace fw::gtk {
 namespace {
@@ -60,7 +59,7 @@ std::string reply_text(const Answer& answer) {
 }
 
 // The frame's pending promise. WebKit objects are released on the main thread only.
-class PendingReply {
+class PendingReply : Pinned {
  public:
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
       : m_reply(webkit_script_message_reply_ref(reply)),
@@ -70,10 +69,6 @@ class PendingReply {
     settle(make_error("the call was dropped"));
     webkit_script_message_reply_unref(m_reply);
   }
-  PendingReply(const PendingReply&) = delete;
-  PendingReply& operator=(const PendingReply&) = delete;
-  PendingReply(PendingReply&&) = delete;
-  PendingReply& operator=(PendingReply&&) = delete;
 
   void settle(const Answer& answer) {
     if (m_answered.exchange(true)) return;
@@ -92,18 +87,12 @@ class PendingReply {
 
 // Owns a PendingReply and makes sure it dies on the main thread, wherever the last copy of the
 // reply function goes.
-struct ReplyHolder {
+struct ReplyHolder : Pinned {
   explicit ReplyHolder(std::unique_ptr<PendingReply> p) : pending(std::move(p)) {}
   ~ReplyHolder() {
     if (!pending || pending->on_main_thread()) return;
-    auto* raw = pending.release();
-    g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer) { return G_SOURCE_REMOVE; }, raw,
-                    [](gpointer p) { delete static_cast<PendingReply*>(p); });
+    post_to_main_context([dropped = std::move(pending)] {});
   }
-  ReplyHolder(const ReplyHolder&) = delete;
-  ReplyHolder& operator=(const ReplyHolder&) = delete;
-  ReplyHolder(ReplyHolder&&) = delete;
-  ReplyHolder& operator=(ReplyHolder&&) = delete;
   std::unique_ptr<PendingReply> pending;
 };
 
@@ -114,15 +103,7 @@ backend::PageReply make_reply(std::shared_ptr<ReplyHolder> holder) {
       pending.settle(answer);
       return;
     }
-    // GLib's default context outlives any one backend, so a late answer still lands safely.
-    auto* task = new std::function<void()>([holder, answer] { holder->pending->settle(answer); });
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) {
-          (*static_cast<std::function<void()>*>(data))();
-          return G_SOURCE_REMOVE;
-        },
-        task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    post_to_main_context([holder, answer] { holder->pending->settle(answer); });
   };
 }
 

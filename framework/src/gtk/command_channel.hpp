@@ -4,19 +4,15 @@
 #include <webkit2/webkit2.h>
 
 #include "fw/backend.hpp"
+#include "fw/pinned.hpp"
 #include "gtk/signal.hpp"
 #include "gtk/sink_handle.hpp"
 
 namespace fw::gtk {
 
-class CommandChannel {
+class CommandChannel : Pinned {
  public:
   CommandChannel(backend::ViewId view, WebKitUserContentManager* content, SinkHandle sink);
-  ~CommandChannel() = default;
-  CommandChannel(const CommandChannel&) = delete;
-  CommandChannel& operator=(const CommandChannel&) = delete;
-  CommandChannel(CommandChannel&&) = delete;
-  CommandChannel& operator=(CommandChannel&&) = delete;
 
  private:
   static gboolean on_message(WebKitUserContentManager* content, JSCValue* message,

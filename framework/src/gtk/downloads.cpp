@@ -7,7 +7,7 @@
 
 #include "core/paths/free_name.hpp"
 #include "fw/url.hpp"
-#include "gtk/gobject_ptr.hpp"
+#include "glib/handles.hpp"
 #include "gtk/signal.hpp"
 
 namespace fw::gtk {
@@ -31,7 +31,7 @@ std::optional<std::filesystem::path> destination_path(WebKitDownload* download) 
   const char* destination = webkit_download_get_destination(download);
   if (destination == nullptr) return std::nullopt;
   if (g_str_has_prefix(destination, "file:")) {
-    const GCharPtr path(g_filename_from_uri(destination, nullptr, nullptr));
+    const CharPtr path(g_filename_from_uri(destination, nullptr, nullptr));
     if (!path) return std::nullopt;
     return std::filesystem::path(path.get());
   }
@@ -52,7 +52,7 @@ bool hand_over_reserved_file(WebKitDownload* download, const std::filesystem::pa
                              DownloadWatch& watch) {
   auto reserved = detail::reserve_free_file(destination, kEngineSideFile);
   if (!reserved) return false;
-  const GCharPtr uri(g_filename_to_uri(reserved->path.c_str(), nullptr, nullptr));
+  const CharPtr uri(g_filename_to_uri(reserved->path.c_str(), nullptr, nullptr));
   if (!uri) {
     detail::release_reserved_file(*reserved);
     return false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "glib/handles.hpp"
 #include "gtk/downloads.hpp"
 #include "gtk/startup_notice.hpp"
 #include "gtk/window_icon.hpp"
@@ -58,9 +59,7 @@ GtkBackend::~GtkBackend() {
     natives->windows.clear();
     return;
   }
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, natives.release(),
-      [](gpointer data) { delete static_cast<Natives*>(data); });
+  post_to_main_context([dropped = std::move(natives)] {});
 }
 
 Status GtkBackend::attach(backend::EventSink& sink, const AppContext& context) {

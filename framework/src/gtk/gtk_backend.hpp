@@ -22,10 +22,6 @@ class GtkBackend final : public backend::Backend {
  public:
   GtkBackend() = default;
   ~GtkBackend() override;
-  GtkBackend(const GtkBackend&) = delete;
-  GtkBackend& operator=(const GtkBackend&) = delete;
-  GtkBackend(GtkBackend&&) = delete;
-  GtkBackend& operator=(GtkBackend&&) = delete;
 
   Status attach(backend::EventSink& sink, const AppContext& context) override;
   [[nodiscard]] bool is_main_thread() const override;

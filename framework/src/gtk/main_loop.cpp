@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "glib/handles.hpp"
+
 namespace fw::gtk {
 
 MainLoop::MainLoop() : m_main_thread(std::this_thread::get_id()) {}
@@ -16,28 +18,24 @@ bool MainLoop::is_main_thread() const { return std::this_thread::get_id() == m_m
 void MainLoop::claim_current_thread() { m_main_thread.store(std::this_thread::get_id()); }
 
 void MainLoop::schedule(const std::shared_ptr<Queue>& queue) {
-  // The idle source keeps the queue alive, not the loop: a backend may go first.
-  auto* held = new std::shared_ptr<Queue>(queue);
-  g_idle_add_full(G_PRIORITY_DEFAULT, &MainLoop::drain, held,
-                  [](gpointer data) { delete static_cast<std::shared_ptr<Queue>*>(data); });
+  // The posted drain keeps the queue alive, not the loop: a backend may go first.
+  post_to_main_context([queue] { drain(*queue); });
 }
 
-gboolean MainLoop::drain(gpointer data) {
-  auto& queue = *static_cast<std::shared_ptr<Queue>*>(data);
+void MainLoop::drain(Queue& queue) {
   std::deque<std::function<void()>> batch;
   {
-    const std::lock_guard lock(queue->mutex);
-    batch.swap(queue->tasks);
-    queue->scheduled = false;
+    const std::lock_guard lock(queue.mutex);
+    batch.swap(queue.tasks);
+    queue.scheduled = false;
   }
   for (auto& task : batch) {
     {
-      const std::lock_guard lock(queue->mutex);
-      if (queue->stopped) break;
+      const std::lock_guard lock(queue.mutex);
+      if (queue.stopped) break;
     }
     task();
   }
-  return G_SOURCE_REMOVE;
 }
 
 bool MainLoop::post(std::function<void()> task) {

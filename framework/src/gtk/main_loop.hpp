@@ -10,16 +10,14 @@
 
 #include <glib.h>
 
+#include "fw/pinned.hpp"
+
 namespace fw::gtk {
 
-class MainLoop {
+class MainLoop : Pinned {
  public:
   MainLoop();
   ~MainLoop();
-  MainLoop(const MainLoop&) = delete;
-  MainLoop& operator=(const MainLoop&) = delete;
-  MainLoop(MainLoop&&) = delete;
-  MainLoop& operator=(MainLoop&&) = delete;
 
   [[nodiscard]] bool is_main_thread() const;
   void claim_current_thread();
@@ -34,7 +32,7 @@ class MainLoop {
     bool stopped = false;
     bool scheduled = false;
   };
-  static gboolean drain(gpointer data);
+  static void drain(Queue& queue);
   static void schedule(const std::shared_ptr<Queue>& queue);
 
   std::shared_ptr<Queue> m_queue = std::make_shared<Queue>();

@@ -48,22 +48,21 @@ NativeView::NativeView(const backend::ViewSpec& spec, backend::WindowId window,
       m_content(GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new())) {
   add_scripts(spec);
   m_channel = std::make_unique<CommandChannel>(spec.id, m_content.get(), sink);
-  m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings",
-                                        settings, "user-content-manager", m_content.get(),
-                                        nullptr));
-  g_object_ref_sink(m_view);
-
-  m_policy = Connection(m_view, "decide-policy", &on_decide_policy, &m_hooks);
-  m_create = Connection(m_view, "create", &on_create, &m_hooks);
-  if (m_hooks.title) m_title = Connection(m_view, "notify::title", &NativeView::on_title, this);
+  m_view = GObjectPtr<WebKitWebView>::sink(
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings",
+                                   settings, "user-content-manager", m_content.get(), nullptr)));
+  auto* view = m_view.get();
+  m_policy = Connection(view, "decide-policy", &on_decide_policy, &m_hooks);
+  m_create = Connection(view, "create", &on_create, &m_hooks);
+  if (m_hooks.title) m_title = Connection(view, "notify::title", &NativeView::on_title, this);
   if (m_hooks.drop_handler) {
-    m_drag_motion = Connection(m_view, "drag-motion", &NativeView::on_drag_motion, this);
-    m_drag_drop = Connection(m_view, "drag-drop", &NativeView::on_drag_drop, this);
+    m_drag_motion = Connection(view, "drag-motion", &NativeView::on_drag_motion, this);
+    m_drag_drop = Connection(view, "drag-drop", &NativeView::on_drag_drop, this);
   }
   gtk_widget_show(widget());
   m_first_load_done = spec.url.empty();
   if (!m_first_load_done) {
-    m_load = Connection(m_view, "load-changed", &NativeView::on_load_changed, this);
+    m_load = Connection(view, "load-changed", &NativeView::on_load_changed, this);
     load(spec.url);
   }
 }
@@ -77,7 +76,6 @@ NativeView::~NativeView() {
   m_drag_drop.disconnect();
   m_channel.reset();
   gtk_widget_destroy(widget());
-  g_object_unref(m_view);
 }
 
 void NativeView::add_scripts(const backend::ViewSpec& spec) {
@@ -115,34 +113,28 @@ void NativeView::apply(backend::ViewOp op) {
 }
 
 void NativeView::print() {
-  struct PrintJob {
-    GObjectPtr<WebKitPrintOperation> operation;
-    GObjectPtr<WebKitWebView> view;
-  };
-  auto* job = new PrintJob{GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(m_view)),
-                           GObjectPtr<WebKitWebView>::retain(m_view)};
+  auto operation =
+      GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(m_view.get()));
   // The dialog runs its own loop; start it after the caller has returned.
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) {
-        auto* print_job = static_cast<PrintJob*>(data);
-        GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(print_job->view.get()));
-        webkit_print_operation_run_dialog(print_job->operation.get(),
-                                          GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
-        return G_SOURCE_REMOVE;
-      },
-      job, [](gpointer data) { delete static_cast<PrintJob*>(data); });
+  post_to_main_context([operation = std::move(operation), view = m_view] {
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view.get()));
+    webkit_print_operation_run_dialog(operation.get(),
+                                      GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
+  });
 }
 
-void NativeView::load(const std::string& url) { webkit_web_view_load_uri(m_view, url.c_str()); }
+void NativeView::load(const std::string& url) {
+  webkit_web_view_load_uri(m_view.get(), url.c_str());
+}
 
 void NativeView::eval(const std::string& script) {
   if (!m_first_load_done) {
     m_pending_scripts.push_back(script);
     return;
   }
-  webkit_web_view_evaluate_javascript(m_view, script.c_str(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(m_view.get(), script.c_str(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
 }
 
 void NativeView::on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event,
@@ -157,7 +149,7 @@ void NativeView::on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event,
 void NativeView::on_title(GObject* /*object*/, GParamSpec* /*spec*/, NativeView* self) {
   auto* sink = self->m_hooks.target();
   if (sink == nullptr) return;
-  const char* title = webkit_web_view_get_title(self->m_view);
+  const char* title = webkit_web_view_get_title(self->m_view.get());
   sink->title_changed(self->m_hooks.view, title != nullptr ? title : "");
 }
 

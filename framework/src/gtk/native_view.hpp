@@ -7,25 +7,22 @@
 #include <webkit2/webkit2.h>
 
 #include "fw/backend.hpp"
+#include "fw/pinned.hpp"
+#include "glib/handles.hpp"
 #include "gtk/command_channel.hpp"
-#include "gtk/gobject_ptr.hpp"
 #include "gtk/signal.hpp"
 #include "gtk/view_hooks.hpp"
 
 namespace fw::gtk {
 
-class NativeView {
+class NativeView : Pinned {
  public:
   NativeView(const backend::ViewSpec& spec, backend::WindowId window, WebKitWebContext* context,
              WebKitSettings* settings, const SinkHandle& sink);
   ~NativeView();
-  NativeView(const NativeView&) = delete;
-  NativeView& operator=(const NativeView&) = delete;
-  NativeView(NativeView&&) = delete;
-  NativeView& operator=(NativeView&&) = delete;
 
-  [[nodiscard]] GtkWidget* widget() const { return GTK_WIDGET(m_view); }
-  [[nodiscard]] WebKitWebView* web_view() const { return m_view; }
+  [[nodiscard]] GtkWidget* widget() const { return GTK_WIDGET(m_view.get()); }
+  [[nodiscard]] WebKitWebView* web_view() const { return m_view.get(); }
   [[nodiscard]] const ViewHooks& hooks() const { return m_hooks; }
   [[nodiscard]] backend::WindowId window() const { return m_hooks.window; }
 
@@ -45,7 +42,7 @@ class NativeView {
 
   ViewHooks m_hooks;
   GObjectPtr<WebKitUserContentManager> m_content;
-  WebKitWebView* m_view = nullptr;
+  GObjectPtr<WebKitWebView> m_view;
   std::unique_ptr<CommandChannel> m_channel;
   Connection m_policy;
   Connection m_create;

@@ -26,30 +26,31 @@ bool is_quit_key(GtkWidget* window, const GdkEventKey& event) {
 
 NativeWindow::NativeWindow(backend::WindowId id, const WindowBuilder& spec, SinkHandle sink,
                            std::function<void()> on_closed)
-    : m_id(id), m_sink(std::move(sink)), m_on_closed(std::move(on_closed)) {
-  m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  g_object_ref_sink(m_window);
-  gtk_window_set_title(GTK_WINDOW(m_window), spec.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(m_window), whole(spec.inner_size.width),
+    : m_id(id),
+      m_sink(std::move(sink)),
+      m_on_closed(std::move(on_closed)),
+      m_window(GObjectPtr<GtkWidget>::sink(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
+  gtk_window_set_title(window(), spec.title.c_str());
+  gtk_window_set_default_size(window(), whole(spec.inner_size.width),
                               whole(spec.inner_size.height));
   if (spec.min_inner_size) {
     GdkGeometry hints{};
     hints.min_width = whole(spec.min_inner_size->width);
     hints.min_height = whole(spec.min_inner_size->height);
-    gtk_window_set_geometry_hints(GTK_WINDOW(m_window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_window_set_geometry_hints(window(), nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   m_layout = gtk_layout_new(nullptr, nullptr);
-  gtk_container_add(GTK_CONTAINER(m_window), m_layout);
+  gtk_container_add(GTK_CONTAINER(m_window.get()), m_layout);
   gtk_widget_show(m_layout);
 
-  m_delete = Connection(m_window, "delete-event", &NativeWindow::on_delete, this);
+  m_delete = Connection(m_window.get(), "delete-event", &NativeWindow::on_delete, this);
   m_allocate = Connection(m_layout, "size-allocate", &NativeWindow::on_allocate, this);
-  m_scale = Connection(m_window, "notify::scale-factor", &NativeWindow::on_scale, this);
-  m_focus_in = Connection(m_window, "focus-in-event", &NativeWindow::on_focus, this);
-  m_focus_out = Connection(m_window, "focus-out-event", &NativeWindow::on_focus, this);
+  m_scale = Connection(m_window.get(), "notify::scale-factor", &NativeWindow::on_scale, this);
+  m_focus_in = Connection(m_window.get(), "focus-in-event", &NativeWindow::on_focus, this);
+  m_focus_out = Connection(m_window.get(), "focus-out-event", &NativeWindow::on_focus, this);
   // Connected before the window's own handler, which hands keys on to the focused web view.
   if (spec.quit_shortcut) {
-    m_quit_key = Connection(m_window, "key-press-event", &NativeWindow::on_key_press, this);
+    m_quit_key = Connection(m_window.get(), "key-press-event", &NativeWindow::on_key_press, this);
   }
   m_reported = inner_size();
   if (spec.visible) apply(backend::WindowOp::Show);
@@ -63,8 +64,7 @@ NativeWindow::~NativeWindow() {
   m_focus_in.disconnect();
   m_focus_out.disconnect();
   m_quit_key.disconnect();
-  gtk_widget_destroy(m_window);
-  g_object_unref(m_window);
+  gtk_widget_destroy(m_window.get());
 }
 
 PhysicalSize NativeWindow::inner_size() const {
@@ -75,24 +75,26 @@ PhysicalSize NativeWindow::inner_size() const {
     height = gtk_widget_get_allocated_height(m_layout);
   } else {
     // Not on screen yet (or hidden): the size the window asks for when it is shown.
-    gtk_window_get_size(GTK_WINDOW(m_window), &width, &height);
+    gtk_window_get_size(window(), &width, &height);
   }
-  const int scale = gtk_widget_get_scale_factor(m_window);
+  const int scale = gtk_widget_get_scale_factor(m_window.get());
   return {static_cast<std::uint32_t>(std::max(0, width * scale)),
           static_cast<std::uint32_t>(std::max(0, height * scale))};
 }
 
-double NativeWindow::scale_factor() const { return gtk_widget_get_scale_factor(m_window); }
+double NativeWindow::scale_factor() const {
+  return gtk_widget_get_scale_factor(m_window.get());
+}
 
 void NativeWindow::apply(backend::WindowOp op) {
-  auto* window = GTK_WINDOW(m_window);
+  auto* window = this->window();
   switch (op) {
     case backend::WindowOp::Show:
-      gtk_widget_show(m_window);
+      gtk_widget_show(m_window.get());
       gtk_window_present(window);
       break;
     case backend::WindowOp::Hide:
-      gtk_widget_hide(m_window);
+      gtk_widget_hide(m_window.get());
       break;
     case backend::WindowOp::Focus:
       gtk_window_present(window);
@@ -125,7 +127,7 @@ gboolean NativeWindow::on_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, Nat
   self->emit(event);
   if (event.close_request->vetoed) return TRUE;
   // Not refused: the window goes, and the core forgets it when it hears of that.
-  gtk_widget_hide(self->m_window);
+  gtk_widget_hide(self->m_window.get());
   WindowEvent destroyed;
   destroyed.kind = WindowEvent::Kind::Destroyed;
   self->emit(destroyed);

@@ -5,12 +5,14 @@
 #include <functional>
 
 #include "fw/backend.hpp"
+#include "fw/pinned.hpp"
+#include "glib/handles.hpp"
 #include "gtk/signal.hpp"
 #include "gtk/sink_handle.hpp"
 
 namespace fw::gtk {
 
-class NativeWindow {
+class NativeWindow : Pinned {
  public:
   // `on_closed` runs when a close request was not refused; it must not destroy the window
   // from inside the call. Once the sink is cleared (the backend is gone, the window awaits its
@@ -18,15 +20,11 @@ class NativeWindow {
   NativeWindow(backend::WindowId id, const WindowBuilder& spec, SinkHandle sink,
                std::function<void()> on_closed);
   ~NativeWindow();
-  NativeWindow(const NativeWindow&) = delete;
-  NativeWindow& operator=(const NativeWindow&) = delete;
-  NativeWindow(NativeWindow&&) = delete;
-  NativeWindow& operator=(NativeWindow&&) = delete;
 
   [[nodiscard]] PhysicalSize inner_size() const;
   [[nodiscard]] double scale_factor() const;
   void apply(backend::WindowOp op);
-  [[nodiscard]] GtkWindow* window() const { return GTK_WINDOW(m_window); }
+  [[nodiscard]] GtkWindow* window() const { return GTK_WINDOW(m_window.get()); }
 
   // Children sit in a GtkLayout, whose own size request ignores theirs, so views never hold
   // the window open wider than the user wants it.
@@ -45,8 +43,8 @@ class NativeWindow {
   backend::WindowId m_id;
   SinkHandle m_sink;
   std::function<void()> m_on_closed;
-  GtkWidget* m_window = nullptr;
-  GtkWidget* m_layout = nullptr;
+  GObjectPtr<GtkWidget> m_window;
+  GtkWidget* m_layout = nullptr;  // held by the window
   Connection m_delete;
   Connection m_allocate;
   Connection m_scale;

@@ -6,7 +6,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "gtk/gobject_ptr.hpp"
+#include "glib/handles.hpp"
 #include "gtk/sink_handle.hpp"
 
 namespace fw::gtk {

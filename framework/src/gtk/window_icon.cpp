@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "gtk/gobject_ptr.hpp"
+#include "glib/handles.hpp"
 
 namespace fw::gtk {
 

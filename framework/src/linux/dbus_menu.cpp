@@ -3,6 +3,8 @@
 #include <limits>
 #include <vector>
 
+#include "glib/handles.hpp"
+
 namespace fw::linux_desktop {
 
 namespace {
@@ -100,23 +102,11 @@ void return_unknown_id(GDBusMethodInvocation* invocation, std::int32_t id) {
 DBusMenu::DBusMenu(std::string object_path, ClickHandler on_click)
     : m_path(std::move(object_path)), m_on_click(std::move(on_click)) {}
 
-DBusMenu::~DBusMenu() {
-  if (m_registration != 0) g_dbus_connection_unregister_object(m_connection.get(), m_registration);
-}
-
 bool DBusMenu::attach(GDBusConnection& connection, std::string& failure) {
-  static const GDBusInterfaceVTable vtable{&DBusMenu::on_method_call, &DBusMenu::on_get_property,
-                                           nullptr, {}};
-  GError* raw = nullptr;
-  m_registration = g_dbus_connection_register_object(
-      &connection, m_path.c_str(), const_cast<GDBusInterfaceInfo*>(interface_info()), &vtable,
-      this, nullptr, &raw);
-  ErrorPtr error(raw);
-  if (m_registration == 0) {
-    failure = "menu " + m_path + ": " + error_text(error.get());
+  if (auto error = m_export.attach(connection, m_path, *interface_info(), *this)) {
+    failure = "menu " + *error;
     return false;
   }
-  m_connection.reset(static_cast<GDBusConnection*>(g_object_ref(&connection)));
   return true;
 }
 
@@ -127,20 +117,10 @@ void DBusMenu::set_menu(const Menu& menu) {
   m_layout = MenuLayout(menu, m_next_id);
   m_next_id += count;
   ++m_revision;
-  if (m_registration == 0) return;
-  g_dbus_connection_emit_signal(m_connection.get(), nullptr, m_path.c_str(), k_interface,
-                                "LayoutUpdated", g_variant_new("(ui)", m_revision, 0), nullptr);
+  m_export.emit(k_interface, "LayoutUpdated", g_variant_new("(ui)", m_revision, 0));
 }
 
-void DBusMenu::on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                              const gchar* method, GVariant* parameters,
-                              GDBusMethodInvocation* invocation, gpointer self) {
-  static_cast<DBusMenu*>(self)->handle_call(method, parameters, invocation);
-}
-
-GVariant* DBusMenu::on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                    const gchar* property, GError**, gpointer) {
-  const std::string name = property;
+GVariant* DBusMenu::property(const std::string& name) const {
   if (name == "Version") return g_variant_new_uint32(3);
   if (name == "TextDirection") return g_variant_new_string("ltr");
   if (name == "Status") return g_variant_new_string("normal");

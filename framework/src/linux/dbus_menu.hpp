@@ -8,22 +8,18 @@
 #include <optional>
 #include <string>
 
+#include "exported_object.hpp"
+#include "fw/pinned.hpp"
 #include "fw/tray.hpp"
-#include "gobject_ptr.hpp"
 #include "menu_layout.hpp"
 
 namespace fw::linux_desktop {
 
-class DBusMenu {
+class DBusMenu : Pinned {
  public:
   using ClickHandler = std::function<void(const std::string& item_id)>;
 
   DBusMenu(std::string object_path, ClickHandler on_click);
-  ~DBusMenu();
-  DBusMenu(const DBusMenu&) = delete;
-  DBusMenu& operator=(const DBusMenu&) = delete;
-  DBusMenu(DBusMenu&&) = delete;
-  DBusMenu& operator=(DBusMenu&&) = delete;
 
   // Exports the menu; until then changes are only kept.
   bool attach(GDBusConnection& connection, std::string& failure);
@@ -33,11 +29,7 @@ class DBusMenu {
   [[nodiscard]] std::uint32_t revision() const { return m_revision; }
 
  private:
-  static void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                             const gchar* method, GVariant* parameters,
-                             GDBusMethodInvocation* invocation, gpointer self);
-  static GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                   const gchar* property, GError**, gpointer self);
+  friend class ExportedObject;
   struct EventOutcome {
     bool known = false;                  // the id names an item of this layout
     std::optional<std::string> clicked;  // the item id to deliver
@@ -45,6 +37,7 @@ class DBusMenu {
   [[nodiscard]] EventOutcome event(std::int32_t id, const std::string& event_id) const;
 
   void handle_call(const std::string& method, GVariant* parameters, GDBusMethodInvocation* invocation);
+  [[nodiscard]] GVariant* property(const std::string& name) const;
   void get_layout(GVariant* parameters, GDBusMethodInvocation* invocation) const;
   void get_group_properties(GVariant* parameters, GDBusMethodInvocation* invocation) const;
   void get_property(GVariant* parameters, GDBusMethodInvocation* invocation) const;
@@ -58,8 +51,7 @@ class DBusMenu {
   MenuLayout m_layout;
   std::uint32_t m_revision = 1;
   std::int32_t m_next_id = 1;
-  ObjectPtr<GDBusConnection> m_connection;
-  guint m_registration = 0;
+  ExportedObject m_export;  // last: unexported before the rest goes
 };
 
 }  // namespace fw::linux_desktop

@@ -1,6 +1,6 @@
 #include "icon_pixmap.hpp"
 
-#include "gobject_ptr.hpp"
+#include "glib/handles.hpp"
 
 namespace fw::linux_desktop {
 

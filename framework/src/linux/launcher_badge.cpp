@@ -1,6 +1,6 @@
 #include "launcher_badge.hpp"
 
-#include "gobject_ptr.hpp"
+#include "glib/handles.hpp"
 
 namespace fw::linux_desktop {
 

@@ -1,6 +1,6 @@
 #include "menu_layout.hpp"
 
-#include "gobject_ptr.hpp"
+#include "glib/handles.hpp"
 #include "utf8_text.hpp"
 
 namespace fw::linux_desktop {

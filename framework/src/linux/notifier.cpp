@@ -1,6 +1,6 @@
 #include "notifier.hpp"
 
-#include "gobject_ptr.hpp"
+#include "glib/handles.hpp"
 #include "utf8_text.hpp"
 
 namespace fw::linux_desktop {

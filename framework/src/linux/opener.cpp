@@ -2,7 +2,7 @@
 
 #include <gio/gio.h>
 
-#include "gobject_ptr.hpp"
+#include "glib/handles.hpp"
 
 namespace fw::linux_desktop {
 
@@ -10,7 +10,7 @@ Result<std::string> external_uri(const std::string& target) {
   if (target.empty()) return make_error("nothing to open");
   if (target.find('\0') != std::string::npos) return make_error("the target holds a NUL byte");
   if (target.front() == '/') {
-    ObjectPtr<GFile> file(g_file_new_for_path(target.c_str()));
+    const auto file = GObjectPtr<GFile>::adopt(g_file_new_for_path(target.c_str()));
     CharPtr uri(g_file_get_uri(file.get()));
     return std::string(uri.get());
   }

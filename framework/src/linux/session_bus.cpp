@@ -2,7 +2,7 @@
 
 namespace fw::linux_desktop {
 
-SessionBus::SessionBus() : m_cancellable(g_cancellable_new()) {
+SessionBus::SessionBus() : m_cancellable(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {
   g_bus_get(G_BUS_TYPE_SESSION, m_cancellable.get(), &SessionBus::on_bus_ready, this);
 }
 
@@ -25,7 +25,7 @@ void SessionBus::on_bus_ready(GObject*, GAsyncResult* result, gpointer self) {
 void SessionBus::opened(GDBusConnection* connection, std::optional<std::string> failure) {
   {
     std::lock_guard lock(m_mutex);
-    m_connection.reset(connection);
+    m_connection = GObjectPtr<GDBusConnection>::adopt(connection);
     m_failure = std::move(failure);
     if (m_failure) m_pending.clear();
   }

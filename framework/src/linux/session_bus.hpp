@@ -9,20 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "gobject_ptr.hpp"
+#include "fw/pinned.hpp"
+#include "glib/handles.hpp"
 
 namespace fw::linux_desktop {
 
-class SessionBus {
+class SessionBus : Pinned {
  public:
   using Work = std::function<void(GDBusConnection&)>;
 
   SessionBus();
   ~SessionBus();
-  SessionBus(const SessionBus&) = delete;
-  SessionBus& operator=(const SessionBus&) = delete;
-  SessionBus(SessionBus&&) = delete;
-  SessionBus& operator=(SessionBus&&) = delete;
 
   // Runs work now when the bus is open (on the calling thread), later when it is still opening;
   // false once the bus is known to be out of reach, with the reason in failure().
@@ -33,9 +30,9 @@ class SessionBus {
   static void on_bus_ready(GObject* source, GAsyncResult* result, gpointer self);
   void opened(GDBusConnection* connection, std::optional<std::string> failure);
 
-  ObjectPtr<GCancellable> m_cancellable;
+  GObjectPtr<GCancellable> m_cancellable;
   mutable std::mutex m_mutex;
-  ObjectPtr<GDBusConnection> m_connection;
+  GObjectPtr<GDBusConnection> m_connection;
   std::optional<std::string> m_failure;
   bool m_ready = false;  // open and the queue drained
   std::vector<Work> m_pending;

@@ -1,5 +1,6 @@
 #include "status_notifier_item.hpp"
 
+#include "glib/handles.hpp"
 #include "icon_pixmap.hpp"
 #include "utf8_text.hpp"
 
@@ -66,23 +67,14 @@ StatusNotifierItem::StatusNotifierItem(TrayIdentity identity, std::optional<Imag
 StatusNotifierItem::~StatusNotifierItem() {
   if (m_watch != 0) g_bus_unwatch_name(m_watch);
   if (m_name_owner != 0) g_bus_unown_name(m_name_owner);
-  if (m_registration != 0) g_dbus_connection_unregister_object(m_connection.get(), m_registration);
 }
 
 bool StatusNotifierItem::attach(GDBusConnection& connection, std::string& failure) {
-  static const GDBusInterfaceVTable vtable{&StatusNotifierItem::on_method_call,
-                                           &StatusNotifierItem::on_get_property, nullptr, {}};
   if (!m_menu.attach(connection, failure)) return false;
-  GError* raw = nullptr;
-  m_registration = g_dbus_connection_register_object(
-      &connection, m_identity.item_path.c_str(), const_cast<GDBusInterfaceInfo*>(interface_info()),
-      &vtable, this, nullptr, &raw);
-  ErrorPtr error(raw);
-  if (m_registration == 0) {
-    failure = "tray " + m_identity.item_path + ": " + error_text(error.get());
+  if (auto error = m_export.attach(connection, m_identity.item_path, *interface_info(), *this)) {
+    failure = "tray " + *error;
     return false;
   }
-  m_connection.reset(static_cast<GDBusConnection*>(g_object_ref(&connection)));
   m_name_owner = g_bus_own_name_on_connection(&connection, m_identity.bus_name.c_str(),
                                               G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
                                               &StatusNotifierItem::on_name_acquired, nullptr, this,
@@ -114,30 +106,21 @@ void StatusNotifierItem::register_with_watcher() {
   // Watchers resolve a bare name at the standard path; any other path is sent as the path.
   const std::string& service =
       m_identity.item_path == k_default_item_path ? m_identity.bus_name : m_identity.item_path;
-  g_dbus_connection_call(m_connection.get(), k_watcher_name, k_watcher_path, k_watcher_name,
-                         "RegisterStatusNotifierItem", g_variant_new("(s)", service.c_str()), nullptr,
-                         G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
+  g_dbus_connection_call(m_export.connection(), k_watcher_name, k_watcher_path, k_watcher_name,
+                         "RegisterStatusNotifierItem", g_variant_new("(s)", service.c_str()),
+                         nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
 }
 
-void StatusNotifierItem::on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                        const gchar* method, GVariant*,
-                                        GDBusMethodInvocation* invocation, gpointer self) {
-  auto* item = static_cast<StatusNotifierItem*>(self);
-  const std::string name = method;
+void StatusNotifierItem::handle_call(const std::string& method, GVariant* /*parameters*/,
+                                     GDBusMethodInvocation* invocation) {
   g_dbus_method_invocation_return_value(invocation, nullptr);
-  if (name == "Activate") {
-    item->m_on_icon(TrayIconEvent::Kind::Click, TrayIconEvent::Button::Left);
-  } else if (name == "SecondaryActivate") {
-    item->m_on_icon(TrayIconEvent::Kind::Click, TrayIconEvent::Button::Middle);
-  } else if (name == "ContextMenu") {
-    item->m_on_icon(TrayIconEvent::Kind::Click, TrayIconEvent::Button::Right);
+  if (method == "Activate") {
+    m_on_icon(TrayIconEvent::Kind::Click, TrayIconEvent::Button::Left);
+  } else if (method == "SecondaryActivate") {
+    m_on_icon(TrayIconEvent::Kind::Click, TrayIconEvent::Button::Middle);
+  } else if (method == "ContextMenu") {
+    m_on_icon(TrayIconEvent::Kind::Click, TrayIconEvent::Button::Right);
   }
-}
-
-GVariant* StatusNotifierItem::on_get_property(GDBusConnection*, const gchar*, const gchar*,
-                                              const gchar*, const gchar* property, GError**,
-                                              gpointer self) {
-  return static_cast<const StatusNotifierItem*>(self)->property(property);
 }
 
 GVariant* StatusNotifierItem::property(const std::string& name) const {
@@ -157,34 +140,25 @@ GVariant* StatusNotifierItem::property(const std::string& name) const {
   return g_variant_new_string("");
 }
 
-void StatusNotifierItem::emit(const char* interface, const char* signal, GVariant* args) {
-  if (m_registration == 0) {
-    adopt_variant(args);
-    return;
-  }
-  g_dbus_connection_emit_signal(m_connection.get(), nullptr, m_identity.item_path.c_str(), interface,
-                                signal, args, nullptr);
-}
-
 void StatusNotifierItem::emit_properties_changed(const char* name) {
   GVariantBuilder changed;
   g_variant_builder_init(&changed, variant_type("a{sv}"));
   g_variant_builder_add(&changed, "{sv}", name, property(name));
-  emit("org.freedesktop.DBus.Properties", "PropertiesChanged",
-       g_variant_new("(s@a{sv}@as)", k_interface, g_variant_builder_end(&changed),
-                     g_variant_new_strv(nullptr, 0)));
+  m_export.emit("org.freedesktop.DBus.Properties", "PropertiesChanged",
+                g_variant_new("(s@a{sv}@as)", k_interface, g_variant_builder_end(&changed),
+                              g_variant_new_strv(nullptr, 0)));
 }
 
 void StatusNotifierItem::set_tooltip(std::string tooltip) {
   tooltip = valid_utf8(tooltip);
   if (tooltip == m_tooltip) return;
   m_tooltip = std::move(tooltip);
-  emit(k_interface, "NewToolTip", nullptr);
+  m_export.emit(k_interface, "NewToolTip", nullptr);
 }
 
 void StatusNotifierItem::set_icon(std::optional<Image> icon) {
   m_icon = std::move(icon);
-  emit(k_interface, "NewIcon", nullptr);
+  m_export.emit(k_interface, "NewIcon", nullptr);
 }
 
 void StatusNotifierItem::set_menu_on_left_click(bool enabled) {

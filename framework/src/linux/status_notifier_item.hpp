@@ -9,8 +9,9 @@
 #include <string>
 
 #include "dbus_menu.hpp"
+#include "exported_object.hpp"
+#include "fw/pinned.hpp"
 #include "fw/tray.hpp"
-#include "gobject_ptr.hpp"
 
 namespace fw::linux_desktop {
 
@@ -22,7 +23,7 @@ struct TrayIdentity {
   std::string menu_path;
 };
 
-class StatusNotifierItem {
+class StatusNotifierItem : Pinned {
  public:
   using IconHandler = std::function<void(TrayIconEvent::Kind, TrayIconEvent::Button)>;
   using MenuHandler = std::function<void(const std::string& item_id)>;
@@ -30,10 +31,6 @@ class StatusNotifierItem {
   StatusNotifierItem(TrayIdentity identity, std::optional<Image> icon, std::string tooltip,
                      bool menu_on_left_click, IconHandler on_icon, MenuHandler on_menu);
   ~StatusNotifierItem();
-  StatusNotifierItem(const StatusNotifierItem&) = delete;
-  StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
-  StatusNotifierItem(StatusNotifierItem&&) = delete;
-  StatusNotifierItem& operator=(StatusNotifierItem&&) = delete;
 
   // Exports the item and its menu on the connection and starts looking for a watcher.
   bool attach(GDBusConnection& connection, std::string& failure);
@@ -44,18 +41,15 @@ class StatusNotifierItem {
   void set_menu_on_left_click(bool enabled);
 
  private:
-  static void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                             const gchar* method, GVariant* parameters,
-                             GDBusMethodInvocation* invocation, gpointer self);
-  static GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                   const gchar* property, GError**, gpointer self);
+  friend class ExportedObject;
   static void on_name_acquired(GDBusConnection*, const gchar*, gpointer self);
   static void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer self);
   static void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer self);
 
+  void handle_call(const std::string& method, GVariant* parameters,
+                   GDBusMethodInvocation* invocation);
   [[nodiscard]] GVariant* property(const std::string& name) const;
   void register_with_watcher();
-  void emit(const char* interface, const char* signal, GVariant* args);
   void emit_properties_changed(const char* name);
 
   TrayIdentity m_identity;
@@ -65,8 +59,7 @@ class StatusNotifierItem {
   IconHandler m_on_icon;
   DBusMenu m_menu;
 
-  ObjectPtr<GDBusConnection> m_connection;
-  guint m_registration = 0;
+  ExportedObject m_export;
   guint m_name_owner = 0;
   guint m_watch = 0;
   bool m_name_acquired = false;

@@ -9,7 +9,7 @@
 
 #include "fw/context.hpp"
 #include "core/app_core.hpp"
-#include "gtk/gobject_ptr.hpp"
+#include "glib/handles.hpp"
 #include "gtk/signal.hpp"
 
 namespace fw_gtk_test {

@@ -32,7 +32,7 @@ bool have_session_bus() {
 
 BusPeer::BusPeer() {
   GError* raw = nullptr;
-  m_connection.reset(g_dbus_connection_new_for_address_sync(
+  m_connection = GObjectPtr<GDBusConnection>::adopt(g_dbus_connection_new_for_address_sync(
       std::getenv("DBUS_SESSION_BUS_ADDRESS"),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),

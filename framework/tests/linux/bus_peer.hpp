@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "linux/gobject_ptr.hpp"
+#include "fw/pinned.hpp"
+#include "glib/handles.hpp"
 
 namespace fw::linux_desktop::testing {
 
@@ -25,14 +26,10 @@ void settle(std::chrono::milliseconds time = 100ms);
 bool have_session_bus();
 
 // A separate connection, so the fake peers have their own unique name.
-class BusPeer {
+class BusPeer : Pinned {
  public:
   BusPeer();
   ~BusPeer();
-  BusPeer(const BusPeer&) = delete;
-  BusPeer& operator=(const BusPeer&) = delete;
-  BusPeer(BusPeer&&) = delete;
-  BusPeer& operator=(BusPeer&&) = delete;
 
   [[nodiscard]] GDBusConnection* connection() const { return m_connection.get(); }
   [[nodiscard]] std::string unique_name() const;
@@ -65,7 +62,7 @@ class BusPeer {
   static void on_signal(GDBusConnection*, const gchar* sender, const gchar* path, const gchar*,
                         const gchar* member, GVariant* parameters, gpointer self);
 
-  ObjectPtr<GDBusConnection> m_connection;
+  GObjectPtr<GDBusConnection> m_connection;
   std::vector<NodeInfoPtr> m_nodes;
   std::vector<guint> m_registrations;
   std::vector<guint> m_subscriptions;
