@@ -10,9 +10,7 @@ set -uo pipefail
 usage="usage: demo_test.sh QUORVANE_BINARY OUT_DIR"
 app=$(realpath "${1:?$usage}")
 out=$(realpath -m "${2:?$usage}")
-here=$(dirname "$(realpath "$0")")
-top=$(realpath "$here/../..")
-source "$here/sandbox.sh"
+source "$(dirname "$(realpath "$0")")/sandbox.sh"
 
 blocker=$(qv_sandbox_blocker mount openssl node Xvfb dbus-daemon import convert xdotool)
 [[ -z "$blocker" ]] || { echo "skipped: $blocker"; exit 77; }
@@ -47,12 +45,13 @@ trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
 
 qv_start_xvfb "$out" || exit 1
-qv_start_session_bus "$out" || exit 1
+qv_make_short_dir || exit 1
+qv_start_session_bus "$out" "$qv_short_dir/bus" || exit 1
 unset WAYLAND_DISPLAY
 
 # As from a terminal: the demo in a process group of its own, where Ctrl+C would reach it.
 set -m
-"$top/tools/run.sh" --demo --binary "$app" > "$out/demo.out" 2>&1 &
+"$qv_top/tools/run.sh" --demo --binary "$app" > "$out/demo.out" 2>&1 &
 demo_pid=$!
 set +m
 
