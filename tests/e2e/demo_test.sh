@@ -25,14 +25,12 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
 # Processes that belong to the demo: the app and its WebKit processes carry its profile as HOME,
-# the service its certificate's path. Read from /proc, so nothing here matches itself.
+# the service its certificate's path. Read from /proc, so nothing here matches itself: the list
+# of files is made before grep starts. One grep each, as a busy machine has many processes.
 demo_processes() {
-  local p
   [[ -n "$demo_dir" ]] || return 0
-  for p in /proc/[0-9]*; do
-    { tr '\0' '\n' < "$p/environ" | grep -qxF "HOME=$demo_dir/home" ||
-      tr '\0' ' ' < "$p/cmdline" | grep -qF "$demo_dir/tls/"; } 2>/dev/null && echo "${p#/proc/}"
-  done
+  { grep -lzxF "HOME=$demo_dir/home" /proc/[0-9]*/environ
+    grep -lzF "$demo_dir/tls/" /proc/[0-9]*/cmdline; } 2>/dev/null | cut -d / -f 3 | sort -u
   return 0
 }
 cleanup() {
