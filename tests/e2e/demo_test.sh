@@ -10,9 +10,7 @@ set -uo pipefail
 usage="usage: demo_test.sh QUORVANE_BINARY OUT_DIR"
 app=$(realpath "${1:?$usage}")
 out=$(realpath -m "${2:?$usage}")
-here=$(dirname "$(realpath "$0")")
-top=$(realpath "$here/../..")
-source "$here/sandbox.sh"
+source "$(dirname "$(realpath "$0")")/sandbox.sh"
 
 blocker=$(qv_sandbox_blocker mount openssl node Xvfb dbus-daemon import convert xdotool)
 [[ -z "$blocker" ]] || { echo "skipped: $blocker"; exit 77; }
@@ -27,14 +25,12 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
 # Processes that belong to the demo: the app and its WebKit processes carry its profile as HOME,
-# the service its certificate's path. Read from /proc, so nothing here matches itself.
+# the service its certificate's path. Read from /proc, so nothing here matches itself: the list
+# of files is made before grep starts. One grep each, as a busy machine has many processes.
 demo_processes() {
-  local p
   [[ -n "$demo_dir" ]] || return 0
-  for p in /proc/[0-9]*; do
-    { tr '\0' '\n' < "$p/environ" | grep -qxF "HOME=$demo_dir/home" ||
-      tr '\0' ' ' < "$p/cmdline" | grep -qF "$demo_dir/tls/"; } 2>/dev/null && echo "${p#/proc/}"
-  done
+  { grep -lzxF "HOME=$demo_dir/home" /proc/[0-9]*/environ
+    grep -lzF "$demo_dir/tls/" /proc/[0-9]*/cmdline; } 2>/dev/null | cut -d / -f 3 | sort -u
   return 0
 }
 cleanup() {
@@ -47,12 +43,13 @@ trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
 
 qv_start_xvfb "$out" || exit 1
-qv_start_session_bus "$out" || exit 1
+qv_make_short_dir || exit 1
+qv_start_session_bus "$out" "$qv_short_dir/bus" || exit 1
 unset WAYLAND_DISPLAY
 
 # As from a terminal: the demo in a process group of its own, where Ctrl+C would reach it.
 set -m
-"$top/tools/run.sh" --demo --binary "$app" > "$out/demo.out" 2>&1 &
+"$qv_top/tools/run.sh" --demo --binary "$app" > "$out/demo.out" 2>&1 &
 demo_pid=$!
 set +m
 

@@ -4,18 +4,33 @@
 // request's Host header and path go to the log as one line, written before answering.
 //
 // The end-to-end run uses it as it is. With --demo it is the sample service of
-// `tools/run.sh --demo`: the same pages, and a new notification every minute.
+// `tools/run.sh --demo`: the same pages, and a new notification every minute. With --perf it
+// serves tests/perf/run_figures.sh: the start page reports its first paint and load event
+// ("beacon <fcp ms> <load ms> <how>" in the log), /rt.html times page-to-native calls, and
+// with --set-links-every MS the start page calls set_links that often, switching between two
+// lists ("set_links ok" or "set_links refused: <error>" in the log).
 //
-//   node fake_service.js [--demo] KEY CERT LOG [PORT] [HOST]
+//   node fake_service.js [--demo | --perf [--set-links-every MS]] KEY CERT LOG [PORT] [HOST]
 const fs = require('node:fs');
 const https = require('node:https');
+const path = require('node:path');
 
+const usage = 'usage: fake_service.js [--demo | --perf [--set-links-every MS]] KEY CERT LOG [PORT] [HOST]';
 const args = process.argv.slice(2);
-const demo = args[0] === '--demo';
-if (demo) args.shift();
+let demo = false, perf = false, setLinksEvery = 0;
+while (args[0]?.startsWith('--')) {
+  const option = args.shift();
+  if (option === '--demo') demo = true;
+  else if (option === '--perf') perf = true;
+  else if (option === '--set-links-every') setLinksEvery = Number(args.shift());
+  else {
+    console.error(`unknown option ${option}; ${usage}`);
+    process.exit(2);
+  }
+}
 const [key, cert, log, port = '443', host = '127.0.0.1'] = args;
-if (!key || !cert || !log) {
-  console.error('usage: fake_service.js [--demo] KEY CERT LOG [PORT] [HOST]');
+if (!key || !cert || !log || !(setLinksEvery >= 0)) {
+  console.error(usage);
   process.exit(2);
 }
 
@@ -34,9 +49,10 @@ const links = [
 const escapeHtml = (text) => String(text).replace(/[&<>"']/g,
     (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]);
 
-function page({ title, background, body, script = '' }) {
+function page({ title, background, body, script = '', headScript = '' }) {
   return `<!doctype html>
 <html lang="ms"><head><meta charset="utf-8"><title>${escapeHtml(title)}</title>
+${headScript && `<script>${headScript}</script>`}
 <style>
   html, body { margin: 0; height: 100%; background: ${background}; color: #1f2937; }
   body { font: 16px sans-serif; padding: 24px 32px; box-sizing: border-box; }
@@ -55,11 +71,60 @@ ${script && `<script>${script}</script>`}
 `;
 }
 
+// ---- what the performance figures measure ----
+
+// Paint timing where the engine has it; otherwise the first animation frame after the document
+// is parsed stands in. Times are performance.timeOrigin based, so run_figures.sh can set them
+// against the moment it started the program.
+const timingScript = `
+(() => {
+  let paint = null, frame = null, load = null, sent = false;
+  const now = () => performance.timeOrigin + performance.now();
+  const send = (how, at) => {
+    if (sent) return;
+    sent = true;
+    fetch('/perf/beacon?fcp=' + at.toFixed(1) + '&load=' + load.toFixed(1) + '&how=' + how);
+  };
+  try {
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) {
+        if (e.name === 'first-contentful-paint') paint = performance.timeOrigin + e.startTime;
+      }
+      if (paint !== null && load !== null) send('fcp', paint);
+    }).observe({ type: 'paint', buffered: true });
+  } catch (e) { /* no paint timing */ }
+  requestAnimationFrame(() => { frame = now(); });
+  addEventListener('load', () => {
+    const nav = performance.getEntriesByType('navigation')[0];
+    load = nav && nav.loadEventStart > 0 ? performance.timeOrigin + nav.loadEventStart : now();
+    if (paint !== null) { send('fcp', paint); return; }
+    // Paint timing may come late or not at all (a hidden page paints nothing).
+    setTimeout(() => send(frame === null ? 'none' : 'raf', frame === null ? NaN : frame), 2000);
+  });
+})();`;
+
+const setLinksScript = setLinksEvery > 0 ? `
+(() => {
+  if (typeof window.invokeCommand !== 'function') return;
+  const lists = [${JSON.stringify(links)}, ${JSON.stringify(links.slice(0, 3))}];
+  let turn = 0;
+  const report = (what) => fetch('/perf/set_links?' + encodeURIComponent(what));
+  setInterval(() => {
+    turn ^= 1;
+    window.invokeCommand('set_links', { links: lists[turn] })
+        .then(() => report('ok'), (error) => report('refused: ' + error));
+  }, ${setLinksEvery});
+})();` : '';
+
+// Shared with run_benchmarks.sh, which serves it from a folder.
+const roundTripPage = perf ? fs.readFileSync(path.join(__dirname, '..', 'perf', 'round_trip.html')) : null;
+
 // The action buttons sit at fixed places, so the end-to-end run can click them: each is
 // 360 x 48 CSS pixels at x 32, with its top at y 300 (PDF), 364 (external link) and 428 (print).
 const startPage = page({
   title: 'Hari Ini',
   background: '#ecfdf5',
+  headScript: perf ? timingScript + setLinksScript : '',
   body: `<h1>Hari Ini</h1>
   <p>Selamat pagi, Aminah. Ini jadual anda hari ini.</p>
   <ul>
@@ -235,6 +300,17 @@ function handle(req, res) {
     case '/probe':
       fs.appendFileSync(log, `probe ${url.searchParams.get('page')} ${url.searchParams.get('result')}\n`);
       return send(res, 204, 'text/plain', '');
+    case '/perf/beacon': {
+      const q = url.searchParams;
+      fs.appendFileSync(log, `beacon ${q.get('fcp')} ${q.get('load')} ${q.get('how')}\n`);
+      return send(res, 204, 'text/plain', '');
+    }
+    case '/perf/set_links':
+      fs.appendFileSync(log, `set_links ${decodeURIComponent(url.search.slice(1))}\n`);
+      return send(res, 204, 'text/plain', '');
+    case '/rt.html':
+      if (roundTripPage) return html(res, roundTripPage);
+      return send(res, 404, 'text/plain', 'tiada\n');
     default:
       if (Object.hasOwn(linkPages, url.pathname)) return html(res, linkPages[url.pathname]);
       return send(res, 404, 'text/plain', 'tiada\n');

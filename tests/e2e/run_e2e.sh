@@ -9,7 +9,9 @@
 #   cmake --build build/e2e --target quorvane e2e_fake_notifications e2e_close_window
 #   tests/e2e/run_e2e.sh build/e2e/desktop/quorvane /tmp/qv-e2e \
 #     build/e2e/tests/e2e/e2e_fake_notifications build/e2e/tests/e2e/e2e_close_window
-# then look at the screenshots in /tmp/qv-e2e and the logs in /tmp/qv-e2e/run/.
+# then look at the screenshots in /tmp/qv-e2e and the logs in /tmp/qv-e2e/run/. The app's
+# profile and runtime folder, and the bus socket, live in a short folder under /tmp, removed
+# at the end.
 set -uo pipefail
 
 usage="usage: run_e2e.sh QUORVANE_BINARY OUT_DIR FAKE_NOTIFICATIONS_BINARY CLOSE_WINDOW_BINARY"
@@ -34,8 +36,11 @@ fi
 set -e
 run="$out/run"
 rm -rf "$run"
-mkdir -p "$run"/{home/Downloads,data/applications,config,cache,runtime,bin}
-chmod 700 "$run/runtime"
+mkdir -p "$run/bin"
+qv_make_short_dir
+profile=$qv_short_dir
+mkdir -p "$profile"/{home/Downloads,data/applications,config,cache,runtime}
+chmod 700 "$profile/runtime"
 rm -f "$out"/quorvane-e2e*.png
 app_pgid=""
 
@@ -62,7 +67,7 @@ qv_trust_sample_service "$run"
 requests="$run/requests.log"
 qv_start_sample_service "$run" "$requests"
 qv_start_xvfb "$run"
-qv_start_session_bus "$run"
+qv_start_session_bus "$run" "$qv_short_dir/bus"
 
 monitor="$run/dbus-monitor.log"
 dbus-monitor --session "type='signal',interface='com.canonical.Unity.LauncherEntry'" \
@@ -84,18 +89,18 @@ SH
 chmod +x "$run/bin/record-open"
 desktop_entry() {  # desktop_entry NAME KIND FIELD_CODE MIME_TYPES
   printf '%s\n' "[Desktop Entry]" "Type=Application" "Name=E2E $2" "NoDisplay=true" \
-    "Exec=\"$run/bin/record-open\" $2 $3" "MimeType=$4" > "$run/data/applications/$1.desktop"
+    "Exec=\"$run/bin/record-open\" $2 $3" "MimeType=$4" > "$profile/data/applications/$1.desktop"
 }
 desktop_entry qv-e2e-browser browser %u "x-scheme-handler/http;x-scheme-handler/https;"
 desktop_entry qv-e2e-reader reader %f "application/pdf;"
 printf '%s\n' "[Default Applications]" "x-scheme-handler/http=qv-e2e-browser.desktop" \
   "x-scheme-handler/https=qv-e2e-browser.desktop" "application/pdf=qv-e2e-reader.desktop" \
-  > "$run/config/mimeapps.list"
+  > "$profile/config/mimeapps.list"
 
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
 
-app_env=(env HOME="$run/home" XDG_DATA_HOME="$run/data" XDG_CONFIG_HOME="$run/config"
-  XDG_CACHE_HOME="$run/cache" XDG_RUNTIME_DIR="$run/runtime" GDK_BACKEND=x11 NO_AT_BRIDGE=1
+app_env=(env HOME="$profile/home" XDG_DATA_HOME="$profile/data" XDG_CONFIG_HOME="$profile/config"
+  XDG_CACHE_HOME="$profile/cache" XDG_RUNTIME_DIR="$profile/runtime" GDK_BACKEND=x11 NO_AT_BRIDGE=1
   GSETTINGS_BACKEND=memory)
 start_app() {  # start_app NAME [ARGUMENTS...]
   local name=$1
@@ -212,7 +217,7 @@ check "the external link went to the default browser" 'echo "opened: $(tr "\n" "
   wait_for 15 grep -qxF "browser $external" "$opened"
 
 # The site's PDF link, clicked twice: two files, two notifications naming them, nothing lost.
-downloads="$run/home/Downloads"
+downloads="$profile/home/Downloads"
 download_notes() { grep -c '	Quorvane · Muat turun	' "$notifications" || true; }
 saved_note() { grep -qxF "Quorvane	Quorvane · Muat turun	Disimpan: $downloads/$1" "$notifications"; }
 click_action 300
@@ -278,7 +283,7 @@ if [[ -n "${QV_E2E_IDLE_SECONDS:-}" ]]; then
   echo "PSS after ${QV_E2E_IDLE_SECONDS} s idle: ${pss} KiB ($(pgrep -g "$app_pgid" | wc -l) processes)"
 fi
 # WebKit writes local storage a little later; the second run needs the number on disk.
-stored() { grep -aqs quorva-desktop-last "$run"/data/*/localstorage/*quorva.example*; }
+stored() { grep -aqs quorva-desktop-last "$profile"/data/*/localstorage/*quorva.example*; }
 check "the last number seen reached local storage on disk" 'echo never written' wait_for 10 stored
 stop_app
 

@@ -4,10 +4,13 @@
 # throw-away CA made here stands in for the system one, so WebKit trusts the service with the
 # app's TLS checks as they are. Nothing outside the namespace changes.
 #
-# Source it from bash. Processes started here are kept in qv_pids; qv_stop_started ends them.
+# Source it from bash. Processes started here are kept in qv_pids; qv_stop_started ends them
+# and removes the short folder of qv_make_short_dir.
 
 qv_sandbox_dir=$(dirname "${BASH_SOURCE[0]}")
+qv_top=$(realpath "$qv_sandbox_dir/../..")
 qv_pids=()
+qv_short_dir=""
 
 # Prints, in one line, why the sandbox can't be made here; prints nothing when it can.
 # The arguments name more tools that must be present.
@@ -47,6 +50,25 @@ qv_stop_started() {
   for ((i = ${#qv_pids[@]} - 1; i >= 0; i--)); do kill "${qv_pids[$i]}" 2>/dev/null; done
   for pid in "${qv_pids[@]}"; do wait "$pid" 2>/dev/null; done
   qv_pids=()
+  [[ -n "$qv_short_dir" ]] && rm -rf "$qv_short_dir"
+  qv_short_dir=""
+}
+
+# Makes qv_short_dir, a private folder under /tmp for sockets and profiles: below a deep
+# checkout's build folder a socket's path would pass its length limit (108 bytes).
+qv_make_short_dir() {
+  qv_short_dir=$(mktemp -d /tmp/qv.XXXXXX) || return 1
+}
+
+# Prints, in one line, what listens on local TCP port $1 ("port 443 is in use by node (pid 12)");
+# prints nothing when the port is free.
+qv_port_user() {
+  local port=$1 lines users
+  lines=$(ss -Hltnp "sport = :$port" 2>/dev/null)
+  [[ -n "$lines" ]] || return 0
+  users=$(grep -o '"[^"]*",pid=[0-9]*' <<< "$lines" | sed 's/^"\(.*\)",pid=\(.*\)$/\1 (pid \2)/' |
+    sort -u | paste -sd ',' - | sed 's/,/, /g')
+  echo "port $port is in use${users:+ by $users}"
 }
 
 # Inside the mount namespace: makes a CA and the service's certificate in DIR/tls, then binds a
@@ -72,17 +94,20 @@ qv_trust_sample_service() {
 }
 
 # Starts the fake service on port 443 with the certificate from qv_trust_sample_service, and
-# sets qv_service_pid.
-#   qv_start_sample_service DIR LOG [--demo]
+# sets qv_service_pid. OPTIONS go to fake_service.js.
+#   qv_start_sample_service DIR LOG [OPTIONS...]
 qv_start_sample_service() {
-  local dir=$1 log=$2
+  local dir=$1 log=$2 busy
+  busy=$(qv_port_user 443)
+  [[ -z "$busy" ]] || { echo "the sample service can't start: $busy"; return 1; }
   : > "$log"
-  node "$qv_sandbox_dir/fake_service.js" ${3:+"$3"} "$dir/tls/service.key" "$dir/tls/service.crt" \
+  node "$qv_sandbox_dir/fake_service.js" "${@:3}" "$dir/tls/service.key" "$dir/tls/service.crt" \
     "$log" 443 127.0.0.1 2> "$dir/service.err" &
   qv_service_pid=$!
   qv_pids+=($!)
   qv_wait_for 10 grep -q '^listening$' "$log" && return 0
-  echo "the sample service did not start: $(head -c 300 "$dir/service.err")"
+  busy=$(qv_port_user 443)
+  echo "the sample service did not start: ${busy:-$(head -c 300 "$dir/service.err")}"
   return 1
 }
 
@@ -96,17 +121,19 @@ qv_start_xvfb() {
 }
 
 # Starts a session bus of its own, without the system's activatable services (so nothing starts
-# behind the test), and exports DBUS_SESSION_BUS_ADDRESS.
+# behind the test), and exports DBUS_SESSION_BUS_ADDRESS. Its socket goes in SOCKET_DIR (keep
+# that path short), its configuration and log in DIR.
+#   qv_start_session_bus DIR SOCKET_DIR
 qv_start_session_bus() {
-  local dir=$1
-  mkdir -p "$dir/bus-socket"
-  chmod 700 "$dir/bus-socket"
+  local dir=$1 sockets=$2
+  mkdir -p "$sockets"
+  chmod 700 "$sockets"
   cat > "$dir/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:dir=$dir/bus-socket</listen>
+  <listen>unix:dir=$sockets</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>

@@ -9,20 +9,16 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "bare_settings.hpp"
 
 namespace {
 
 constexpr int k_window_width = 1280;
 constexpr int k_window_height = 820;
 constexpr int k_strip_width = 64;
-
-bool env_is(const char* name, const char* value) {
-  const char* set = std::getenv(name);
-  return set != nullptr && std::strcmp(set, value) == 0;
-}
 
 const char* mime_of(const char* path) {
   const char* dot = std::strrchr(path, '.');
@@ -58,14 +54,7 @@ void serve_local(WebKitURISchemeRequest* request, gpointer data) {
 
 GtkWidget* new_view() {
   GtkWidget* view = webkit_web_view_new();
-  auto* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
-  if (env_is("PERF_HW", "never")) {
-    webkit_settings_set_hardware_acceleration_policy(settings,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  } else if (env_is("PERF_HW", "always")) {
-    webkit_settings_set_hardware_acceleration_policy(settings,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
-  }
+  perf::apply_hw_policy(WEBKIT_WEB_VIEW(view));
   return view;
 }
 
@@ -92,7 +81,7 @@ int main(int argc, char** argv) {
   gtk_box_pack_start(GTK_BOX(box), strip, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), site, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
-  if (env_is("PERF_HIDDEN", "1")) {
+  if (perf::env_is("PERF_HIDDEN", "1")) {
     gtk_widget_show_all(box);
   } else {
     gtk_widget_show_all(window);

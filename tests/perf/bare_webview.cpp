@@ -7,14 +7,14 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "bare_settings.hpp"
 
 namespace {
 
 bool holding() {
-  const char* hold = std::getenv("PERF_HOLD");
-  return hold != nullptr && std::strcmp(hold, "1") == 0;
+  return perf::env_is("PERF_HOLD", "1");
 }
 
 // The round-trip page's calls: answered at once with null, as a bare reply.
@@ -42,19 +42,6 @@ void on_title(WebKitWebView* view, GParamSpec* /*spec*/, gpointer /*data*/) {
   }
 }
 
-void apply_policy(WebKitWebView* view) {
-  const char* hw = std::getenv("PERF_HW");
-  if (hw == nullptr) return;
-  auto* settings = webkit_web_view_get_settings(view);
-  if (std::strcmp(hw, "never") == 0) {
-    webkit_settings_set_hardware_acceleration_policy(settings,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  } else if (std::strcmp(hw, "always") == 0) {
-    webkit_settings_set_hardware_acceleration_policy(settings,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,15 +50,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   gtk_init(&argc, &argv);
-  const char* cache = std::getenv("PERF_CACHE");
-  if (cache != nullptr && std::strcmp(cache, "viewer") == 0) {
+  if (perf::env_is("PERF_CACHE", "viewer")) {
     webkit_web_context_set_cache_model(webkit_web_context_get_default(),
                                        WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   }
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
   GtkWidget* view = webkit_web_view_new();
-  apply_policy(WEBKIT_WEB_VIEW(view));
+  perf::apply_hw_policy(WEBKIT_WEB_VIEW(view));
   auto* content = webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view));
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "ping", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::ping", G_CALLBACK(on_ping),

@@ -10,6 +10,8 @@ set -euo pipefail
 
 build=$(realpath "${1:?usage: run_benchmarks.sh BUILD_DIR [OUT_DIR]}")
 out=$(realpath -m "${2:-$build/perf-results}")
+here=$(dirname "$(realpath "$0")")
+source "$here/process_tree.sh"
 if [[ -z "${DISPLAY:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- "$0" "$build" "$out"
 fi
@@ -41,21 +43,7 @@ cat > "$work/site/index.html" <<'HTML'
 </script></body></html>
 HTML
 : > "$work/site/loaded"
-# Sequential calls from the page: the framework's command bridge (access check included), or a
-# bare script message handler with reply in the baseline.
-cat > "$work/site/rt.html" <<'HTML'
-<!doctype html><title>rt</title><script>
-addEventListener('load', async () => {
-  const call = typeof window.invokeCommand === 'function'
-      ? () => window.invokeCommand('ping', {})
-      : () => window.webkit.messageHandlers.ping.postMessage({});
-  for (let i = 0; i < 50; i++) await call();
-  const n = 1000, t0 = performance.now();
-  for (let i = 0; i < n; i++) await call();
-  document.title = 'rt ' + ((performance.now() - t0) * 1000 / n).toFixed(1) + ' us';
-});
-</script>
-HTML
+cp "$here/round_trip.html" "$work/site/rt.html"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" 2> "$work/http.log" &
 url="http://127.0.0.1:$port/index.html"
@@ -68,26 +56,6 @@ hyperfine --warmup 2 --runs "$runs" --export-json "$out/startup.json" --export-m
   -n "bare (acceleration always)" "PERF_HW=always $bare $url" \
   -n "framework app" "$app $url"
 
-# Every process below $1, $1 included.
-tree_pids() {
-  local pids=("$1") i=0
-  while (( i < ${#pids[@]} )); do
-    for child in $(cat /proc/"${pids[$i]}"/task/*/children 2>/dev/null); do pids+=("$child"); done
-    i=$((i + 1))
-  done
-  echo "${pids[@]}"
-}
-
-pss_kib() {
-  local total=0
-  for pid in $(tree_pids "$1"); do
-    local pss
-    pss=$(awk '/^Pss:/ {print $2}' /proc/"$pid"/smaps_rollup 2>/dev/null || echo 0)
-    total=$((total + ${pss:-0}))
-  done
-  echo "$total"
-}
-
 # Starts a holding program, waits for its load event, settles, reads Pss, ends it.
 measure_hold() {
   local name=$1; shift
@@ -96,7 +64,7 @@ measure_hold() {
   local pid=$!
   for _ in $(seq 200); do grep -q loaded "$log" && break; sleep 0.05; done
   sleep 3
-  echo "$name: $(pss_kib "$pid") KiB Pss ($(tree_pids "$pid" | wc -w) processes)" | tee -a "$out/memory.txt"
+  echo "$name: $(sum_smaps Pss "$pid") KiB Pss ($(tree_pids "$pid" | wc -w) processes)" | tee -a "$out/memory.txt"
   kill -- "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   sleep 1
@@ -130,7 +98,7 @@ if command -v chromium > /dev/null; then
     loaded=$(date +%s%N)
     sleep 3
     echo "chromium --app #$round: load beacon after $(( (loaded - start) / 1000000 )) ms," \
-         "$(pss_kib "$pid") KiB Pss ($(tree_pids "$pid" | wc -w) processes)" | tee -a "$out/memory.txt"
+         "$(sum_smaps Pss "$pid") KiB Pss ($(tree_pids "$pid" | wc -w) processes)" | tee -a "$out/memory.txt"
     kill -- "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     sleep 1

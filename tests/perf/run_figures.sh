@@ -3,9 +3,9 @@
 # start-up (first paint, load event), memory after an idle minute, CPU time hidden in the tray,
 # memory growth over a soak, the page-to-native round trip and one access check.
 #
-# The real quorvane binary runs against an HTTPS service (perf_service.js) on port 443, inside a
-# private mount namespace whose /etc/hosts and CA bundle send quorva.example
-# to it; the baselines are a bare two-view WebKitGTK program and Chromium --app on the same
+# The real quorvane binary runs against the end-to-end run's fake service (fake_service.js
+# --perf) on port 443, inside the same private mount namespace (tests/e2e/sandbox.sh) whose
+# /etc/hosts and CA bundle send quorva.example to it; the baselines are a bare two-view WebKitGTK program and Chromium --app on the same
 # pages. A benchmark, not a test: it prints figures and asserts nothing. Needs root, Xvfb, node,
 # openssl, dbus-daemon and the targets quorvane perf_bare_two_views perf_bare_webview
 # perf_app_webview acl_bench; Chromium is optional. It runs in a network namespace of its own
@@ -23,11 +23,12 @@
 #   PERF_SOAK_MINUTES=30   adds the soak: hidden, polling, set_links every minute (by hand)
 set -uo pipefail
 
+here=$(dirname "$(realpath "$0")")
+source "$here/../e2e/sandbox.sh"
+source "$here/process_tree.sh"
 usage="usage: run_figures.sh BUILD_DIR [OUT_DIR]"
 build=$(realpath "${1:?$usage}")
 out=$(realpath -m "${2:-$build/perf-figures}")
-here=$(dirname "$(realpath "$0")")
-top=$(realpath "$here/../..")
 
 # ---- the access check needs neither the service nor a display ----
 # Instructions do not depend on what else the machine runs: the same ratio, counted by callgrind.
@@ -57,10 +58,8 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
 }
 
 if [[ -z "${QV_PERF_INSIDE:-}" ]]; then
-  [[ $(id -u) -eq 0 ]] || { echo "run_figures.sh needs root for a private mount namespace"; exit 1; }
-  for tool in unshare mount ip openssl node Xvfb dbus-daemon flock python3; do
-    command -v "$tool" >/dev/null || { echo "run_figures.sh needs $tool"; exit 1; }
-  done
+  blocker=$(qv_sandbox_blocker mount ip ss openssl node Xvfb dbus-daemon flock python3)
+  [[ -z "$blocker" ]] || { echo "run_figures.sh can't run: $blocker"; exit 1; }
   for target in desktop/quorvane tests/perf/perf_bare_two_views tests/perf/perf_bare_webview \
                 tests/perf/perf_app_webview tests/bench/acl_bench; do
     [[ -x "$build/$target" ]] || { echo "build $target first (no $build/$target)"; exit 1; }
@@ -96,44 +95,25 @@ rt_rounds=${PERF_RT_ROUNDS:-3}
 site="https://quorva.example/app?app=mac&appv=1.0.1"
 run="$out/run"
 rm -rf "$run"
-mkdir -p "$run"/{tls,runtime}
-chmod 700 "$run/runtime"
+mkdir -p "$run"
+# Sockets and profiles in a short folder of their own: a deep build folder's path is too long.
+qv_make_short_dir || exit 1
+runtime="$qv_short_dir/runtime"
+mkdir -m 700 "$runtime"
 results="$out/results.tsv"  # figure, program, value: one line per reading
 cp "$out/access.tsv" "$results"
-helpers=()
-service_pid=""
 
 cleanup() {
   set +e
   [[ -n "${current:-}" ]] && stop_tree "$current"
-  [[ -n "$service_pid" ]] && kill "$service_pid" 2>/dev/null
-  for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
+  qv_stop_started
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
 
-wait_for() {  # seconds, command...: polls every 0.05 s
-  local seconds=$1; shift
-  for _ in $(seq $((seconds * 20))); do "$@" && return 0; sleep 0.05; done
-  return 1
-}
-
 # ---- trust and names: a throw-away CA that only this namespace sees ----
+qv_trust_sample_service "$run" || { echo "the service's name and CA could not be set up"; exit 1; }
 tls="$run/tls"
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Quorvane Perf Test CA" \
-  -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
-  -keyout "$tls/ca.key" -out "$tls/ca.crt" 2>/dev/null
-openssl req -newkey rsa:2048 -nodes -subj "/CN=quorva.example" -keyout "$tls/service.key" \
-  -out "$tls/service.csr" 2>/dev/null
-printf '%s\n' "subjectAltName=DNS:quorva.example,DNS:pautan.example" "extendedKeyUsage=serverAuth" \
-  "basicConstraints=CA:FALSE" "keyUsage=critical,digitalSignature,keyEncipherment" > "$tls/service.ext"
-openssl x509 -req -in "$tls/service.csr" -CA "$tls/ca.crt" -CAkey "$tls/ca.key" -CAcreateserial \
-  -days 2 -extfile "$tls/service.ext" -out "$tls/service.crt" 2>/dev/null
-cat /etc/ssl/certs/ca-certificates.crt "$tls/ca.crt" > "$tls/ca-bundle.crt"
-printf '127.0.0.1 localhost\n127.0.0.1 quorva.example\n127.0.0.1 pautan.example\n' > "$run/hosts"
-mount --bind "$run/hosts" /etc/hosts
-mount --bind "$tls/ca-bundle.crt" /etc/ssl/certs/ca-certificates.crt
 # X sockets of its own: others' servers and clean-ups on this machine cannot take its display.
 mkdir -p /tmp/.X11-unix
 mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
@@ -143,44 +123,22 @@ spki=$(openssl x509 -in "$tls/service.crt" -pubkey -noout | openssl pkey -pubin 
 
 log="$run/service.log"
 start_service() {  # [set_links interval in ms]
-  [[ -n "$service_pid" ]] && { kill "$service_pid"; wait "$service_pid" 2>/dev/null; }
-  : > "$log"
-  node "$here/perf_service.js" "$tls/service.key" "$tls/service.crt" "$log" 443 127.0.0.1 "${1:-0}" \
-    2>> "$run/service.err" &
-  service_pid=$!
-  wait_for 10 grep -q '^listening$' "$log" || { cat "$run/service.err"; echo "service did not start"; exit 1; }
+  if [[ -n "${qv_service_pid:-}" ]]; then
+    kill "$qv_service_pid"
+    wait "$qv_service_pid" 2>/dev/null
+  fi
+  qv_start_sample_service "$run" "$log" --perf ${1:+--set-links-every "$1"} || exit 1
 }
 start_service
 
-Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3> "$run/display" 2> "$run/xvfb.err" &
-helpers+=($!)
-wait_for 10 test -s "$run/display" || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$run/display")"
-cat > "$run/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$run/runtime</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-dbus-daemon --config-file="$run/bus.conf" --nofork --print-address=3 3> "$run/bus" 2> "$run/dbus.err" &
-helpers+=($!)
-wait_for 10 test -s "$run/bus" || { echo "dbus-daemon did not start"; exit 1; }
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$run/bus")
-export DBUS_SESSION_BUS_ADDRESS
+qv_start_xvfb "$run" || exit 1
+qv_start_session_bus "$run" "$runtime" || exit 1
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
-export GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory XDG_RUNTIME_DIR="$run/runtime"
+export GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory XDG_RUNTIME_DIR="$runtime"
 
 # ---- the programs ----
 in_home() {  # name: this program's home, kept across its runs (a warm start)
-  local home="$run/home-$1"
+  local home="$qv_short_dir/home-$1"
   mkdir -p "$home"/{data,config,cache}
   export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
     XDG_CACHE_HOME="$home/cache"
@@ -189,30 +147,14 @@ set_command() {  # name [hidden]: the program's command line, into cmd
   local hidden=${2:+1}
   case $1 in
     app) cmd=("$app" ${hidden:+--hidden}) ;;
-    bare) cmd=(env ${hidden:+PERF_HIDDEN=1} "$bare2" "$top/dist" rail.html "$site") ;;
-    bare-hw-never) cmd=(env PERF_HW=never ${hidden:+PERF_HIDDEN=1} "$bare2" "$top/dist" rail.html "$site") ;;
-    chromium) cmd=(chromium "--app=$site" "--user-data-dir=$run/home-chromium/profile" --no-first-run
+    bare) cmd=(env ${hidden:+PERF_HIDDEN=1} "$bare2" "$qv_top/dist" rail.html "$site") ;;
+    bare-hw-never) cmd=(env PERF_HW=never ${hidden:+PERF_HIDDEN=1} "$bare2" "$qv_top/dist" rail.html "$site") ;;
+    chromium) cmd=(chromium "--app=$site" "--user-data-dir=$qv_short_dir/home-chromium/profile" --no-first-run
       --no-sandbox --disable-gpu --disable-background-networking --disable-component-update
       --disable-sync --window-size=1280,820 "--ignore-certificate-errors-spki-list=$spki") ;;
   esac
 }
 
-tree_pids() {  # every process below $1, $1 included
-  local pids=("$1") i=0
-  while ((i < ${#pids[@]})); do
-    for child in $(cat /proc/"${pids[$i]}"/task/*/children 2>/dev/null); do pids+=("$child"); done
-    i=$((i + 1))
-  done
-  echo "${pids[@]}"
-}
-sum_smaps() {  # field (Pss or Rss), root pid: KiB summed over the tree
-  local total=0 kb
-  for pid in $(tree_pids "$2"); do
-    kb=$(awk -v f="$1:" '$1 == f { print $2 }' /proc/"$pid"/smaps_rollup 2>/dev/null)
-    total=$((total + ${kb:-0}))
-  done
-  echo "$total"
-}
 process_ticks() {  # one line per live process of the tree: pid, name, user + system clock ticks
   for pid in $(tree_pids "$1"); do
     awk -v pid="$pid" '{ name = $0; sub(/^[^(]*\(/, "", name); sub(/\) .*$/, "", name)
@@ -253,7 +195,7 @@ launch() {  # name [hidden]
   # The subshell becomes the program: nothing of this script is counted in its tree.
   (in_home "$1"; exec setsid "${cmd[@]}") >> "$run/$1.out" 2>> "$run/$1.err" &
   current=$!
-  if ! wait_for 60 more_beacons_than "$before"; then
+  if ! qv_wait_for 60 more_beacons_than "$before"; then
     echo "$1 sent no beacon within 60 s; see $run/$1.err" >&2
     stop_tree "$current"
     return 1
