@@ -9,13 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/state.hpp"
 #include "app_fixture.hpp"
 #include "config/access_tables.hpp"
 #include "config/capabilities.hpp"
 #include "fw/acl.hpp"
 #include "fw/assets.hpp"
 #include "fw/url_pattern.hpp"
-#include "shell/state.hpp"
 
 namespace quorvane {
 namespace {

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "app/layout.hpp"
 #include "fw/plugins.hpp"
-#include "shell/layout.hpp"
 
 namespace quorvane {
 

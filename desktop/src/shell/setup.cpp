@@ -4,6 +4,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/layout.hpp"
+#include "app/names.hpp"
+#include "app/state.hpp"
+#include "app/tray_menu.hpp"
 #include "bridge/downloads.hpp"
 #include "bridge/site_policy.hpp"
 #include "bridge/site_script.hpp"
@@ -13,9 +17,7 @@
 #include "fw/tray.hpp"
 #include "fw/url.hpp"
 #include "fw/window.hpp"
-#include "shell/layout.hpp"
-#include "shell/state.hpp"
-#include "shell/tray_menu.hpp"
+#include "shell/tray_events.hpp"
 
 namespace quorvane {
 
@@ -24,7 +26,7 @@ bool has_hidden_flag(const std::vector<std::string>& args) {
 }
 
 std::string site_start_address(std::string_view host, std::string_view version_text) {
-  return "https://" + std::string(host) + "/app?app=mac&appv=" + std::string(version_text);
+  return https_address(host, "/app?app=mac&appv=" + std::string(version_text));
 }
 
 std::vector<std::string> process_arguments() {
