@@ -9,6 +9,7 @@
 #include "app/state.hpp"
 #include "app/tray_menu.hpp"
 #include "bridge/downloads.hpp"
+#include "bridge/link_view.hpp"
 #include "bridge/site_policy.hpp"
 #include "bridge/site_script.hpp"
 #include "config/settings.hpp"
@@ -100,7 +101,7 @@ fw::Status setup_app_with_args(const fw::AppRef& app, const std::vector<std::str
   fw::disable_drop_handler(site);
   fw::set_navigation_hook(site, [app](const fw::Url& url) { return site_navigation_handler(app, url); });
   fw::set_new_window_hook(site, [app](const fw::Url& url, const fw::WindowFeatures& features) {
-    return site_new_window_handler(app, url, features);
+    return link_view_new_window(app, url, features);
   });
   fw::set_download_hook(site, [app](const fw::View& view, fw::DownloadEvent& event) {
     return download_handler(app, view, event);
