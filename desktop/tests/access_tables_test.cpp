@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -199,6 +200,14 @@ const std::vector<GrantRow>& golden_grants() {
   return rows;
 }
 
+// The entries of `expected` that `actual` lacks: a failure then names the keys themselves.
+Names missing(const Names& actual, const Names& expected) {
+  Names out;
+  std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(),
+                      std::back_inserter(out));
+  return out;
+}
+
 std::map<std::string, Context> golden_grant_keys() {
   std::map<std::string, Context> keys;
   for (const auto& row : golden_grants()) {
@@ -303,8 +312,10 @@ TEST(PermissionManifests, GeneralDefaultSetGivesNinetySevenCommands) {
   for (const auto& [key, context] : golden_grant_keys()) {
     if (key.starts_with("fw.")) facility_keys.push_back(key);
   }
-  const std::set<std::string> resolved(keys->begin(), keys->end());
-  EXPECT_EQ(Names(resolved.begin(), resolved.end()), facility_keys);
+  const std::set<std::string> resolved_set(keys->begin(), keys->end());
+  const Names resolved(resolved_set.begin(), resolved_set.end());
+  EXPECT_EQ(missing(resolved, facility_keys), Names{}) << "not resolved";
+  EXPECT_EQ(missing(facility_keys, resolved), Names{}) << "resolved beyond the table";
   // The facilities come in the set's order; the first is a path command.
   EXPECT_EQ(keys->front(), "fw.path/resolve_directory");
   // The framework's own version query sits between these two in the application facility.
@@ -346,7 +357,8 @@ TEST(CommandGrants, MatchTheGoldenTable) {
   for (const auto& entry : grants.allowed) keys.push_back(entry.first);
   Names golden_keys;
   for (const auto& entry : golden) golden_keys.push_back(entry.first);
-  EXPECT_EQ(keys, golden_keys);  // both in byte order
+  EXPECT_EQ(missing(keys, golden_keys), Names{}) << "not granted";
+  EXPECT_EQ(missing(golden_keys, keys), Names{}) << "granted beyond the table";
   EXPECT_EQ(keys.size(), 120u);
 
   std::set<const fw::UrlPattern*> patterns;
