@@ -1,56 +1,224 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "app/names.hpp"
+#include "app/state.hpp"
 #include "app_fixture.hpp"
 #include "config/access_tables.hpp"
+#include "config/build_config.hpp"
 #include "config/capabilities.hpp"
 #include "fw/acl.hpp"
 #include "fw/assets.hpp"
 #include "fw/url_pattern.hpp"
-#include "shell/state.hpp"
 
 namespace quorvane {
 namespace {
 
 using fw::acl::Origin;
+using Names = std::vector<std::string>;
 
 const std::string host = QUORVANE_SERVICE_HOST;
 
-std::size_t count_with_prefix(const std::vector<std::string>& keys, const std::string& prefix) {
-  return static_cast<std::size_t>(std::count_if(keys.begin(), keys.end(), [&](const auto& key) {
-    return key.starts_with(prefix);
-  }));
+// Every manifest as the tables of the permission manifests give it: its commands in byte order
+// and its default set in its own order.
+struct ManifestRow {
+  std::string key;
+  Names commands;
+  std::optional<Names> default_set;
+};
+
+const std::vector<ManifestRow>& golden_manifests() {
+  static const std::vector<ManifestRow> rows = {
+      {"app",
+       {"notify", "open_link", "print_page", "rail_action", "set_links", "set_unread"},
+       std::nullopt},
+      {"autostart",
+       {"disable", "enable", "is_enabled"},
+       Names{"allow-enable", "allow-disable", "allow-is-enabled"}},
+      {"fw",
+       {},
+       Names{"fw.path:default", "fw.event:default", "fw.window:default", "fw.webview:default",
+             "fw.application:default", "fw.image:default", "fw.resources:default",
+             "fw.menu:default", "fw.tray:default"}},
+      {"fw.application",
+       {"app_hide", "app_show", "bundle_type", "default_window_icon", "exit",
+        "fetch_data_store_identifiers", "fetch_profile_identifiers", "identifier", "name",
+        "register_listener", "remove_data_store", "remove_listener", "remove_profile",
+        "set_app_theme", "set_dock_visibility", "supports_multiple_windows", "toolkit_version",
+        "version"},
+       Names{"allow-version", "allow-name", "allow-toolkit-version", "allow-identifier",
+             "allow-bundle-type", "allow-register-listener", "allow-remove-listener",
+             "allow-supports-multiple-windows"}},
+      {"fw.event",
+       {"emit", "emit_to", "listen", "unlisten"},
+       Names{"allow-listen", "allow-unlisten", "allow-emit", "allow-emit-to"}},
+      {"fw.image",
+       {"from_bytes", "from_path", "new", "rgba", "size"},
+       Names{"allow-new", "allow-from-bytes", "allow-from-path", "allow-rgba", "allow-size"}},
+      {"fw.menu",
+       {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new",
+        "popup", "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu",
+        "set_as_help_menu_for_nsapp", "set_as_window_menu", "set_as_windows_menu_for_nsapp",
+        "set_checked", "set_enabled", "set_icon", "set_text", "text"},
+       Names{"allow-new", "allow-append", "allow-prepend", "allow-insert", "allow-remove",
+             "allow-remove-at", "allow-items", "allow-get", "allow-popup",
+             "allow-create-default", "allow-set-as-app-menu", "allow-set-as-window-menu",
+             "allow-text", "allow-set-text", "allow-is-enabled", "allow-set-enabled",
+             "allow-set-accelerator", "allow-set-as-windows-menu-for-nsapp",
+             "allow-set-as-help-menu-for-nsapp", "allow-is-checked", "allow-set-checked",
+             "allow-set-icon"}},
+      {"fw.path",
+       {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
+        "resolve_directory", "resolve_external_bin"},
+       Names{"allow-resolve-directory", "allow-resolve-external-bin", "allow-resolve",
+             "allow-normalize", "allow-join", "allow-dirname", "allow-extname", "allow-basename",
+             "allow-is-absolute"}},
+      {"fw.resources",
+       {"close"},
+       Names{"allow-close"}},
+      {"fw.tray",
+       {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
+        "set_icon_templated", "set_icon_with_as_template", "set_menu", "set_native_icon",
+        "set_show_menu_on_left_click", "set_show_menu_on_right_click", "set_temp_dir_path",
+        "set_title", "set_tooltip", "set_visible", "show_menu"},
+       Names{"allow-new", "allow-get-by-id", "allow-remove-by-id", "allow-set-icon",
+             "allow-set-menu", "allow-set-tooltip", "allow-set-title", "allow-set-visible",
+             "allow-set-temp-dir-path", "allow-set-icon-templated", "allow-set-native-icon",
+             "allow-set-show-menu-on-left-click", "allow-set-show-menu-on-right-click",
+             "allow-show-menu", "allow-set-icon-as-template", "allow-set-icon-with-as-template"}},
+      {"fw.webview",
+       {"clear_all_browsing_data", "create_webview", "create_webview_window", "get_all_webviews",
+        "internal_toggle_devtools", "print", "reparent", "set_webview_auto_resize",
+        "set_webview_background_color", "set_webview_focus", "set_webview_position",
+        "set_webview_size", "set_webview_zoom", "webview_close", "webview_hide",
+        "webview_position", "webview_show", "webview_size"},
+       Names{"allow-get-all-webviews", "allow-webview-position", "allow-webview-size",
+             "allow-internal-toggle-devtools"}},
+      {"fw.window",
+       {"activity_name", "available_monitors", "center", "close", "create", "current_monitor",
+        "cursor_position", "destroy", "get_all_windows", "hide", "inner_position", "inner_size",
+        "internal_toggle_maximize", "is_always_on_top", "is_closable", "is_decorated",
+        "is_enabled", "is_focused", "is_fullscreen", "is_maximizable", "is_maximized",
+        "is_minimizable", "is_minimized", "is_resizable", "is_visible", "maximize", "minimize",
+        "monitor_from_point", "outer_position", "outer_size", "primary_monitor",
+        "request_user_attention", "scale_factor", "scene_identifier", "set_always_on_bottom",
+        "set_always_on_top", "set_background_color", "set_badge_count", "set_badge_label",
+        "set_closable", "set_content_protected", "set_cursor_grab", "set_cursor_icon",
+        "set_cursor_position", "set_cursor_visible", "set_decorations", "set_effects",
+        "set_enabled", "set_focus", "set_focusable", "set_fullscreen",
+        "set_fullscreen_on_monitor", "set_icon", "set_ignore_cursor_events", "set_max_size",
+        "set_maximizable", "set_min_size", "set_minimizable", "set_overlay_icon", "set_position",
+        "set_progress_bar", "set_resizable", "set_shadow", "set_simple_fullscreen", "set_size",
+        "set_size_constraints", "set_skip_taskbar", "set_theme", "set_title",
+        "set_title_bar_style", "set_visible_on_all_workspaces", "show", "start_dragging",
+        "start_resize_dragging", "theme", "title", "toggle_maximize", "unmaximize", "unminimize"},
+       Names{"allow-get-all-windows", "allow-scale-factor", "allow-inner-position",
+             "allow-outer-position", "allow-inner-size", "allow-outer-size",
+             "allow-is-fullscreen", "allow-is-minimized", "allow-is-maximized",
+             "allow-is-focused", "allow-is-decorated", "allow-is-resizable",
+             "allow-is-maximizable", "allow-is-minimizable", "allow-is-closable",
+             "allow-is-visible", "allow-is-enabled", "allow-title", "allow-current-monitor",
+             "allow-primary-monitor", "allow-monitor-from-point", "allow-available-monitors",
+             "allow-cursor-position", "allow-theme", "allow-is-always-on-top",
+             "allow-activity-name", "allow-scene-identifier", "allow-internal-toggle-maximize"}},
+      {"notifications",
+       {"batch", "cancel", "check_permissions", "create_channel", "delete_channel", "get_active",
+        "get_pending", "is_permission_granted", "list_channels", "notify", "permission_state",
+        "register_action_types", "register_listener", "remove_active", "remove_listener",
+        "request_permission", "show"},
+       Names{"allow-is-permission-granted", "allow-request-permission", "allow-notify",
+             "allow-register-action-types", "allow-register-listener", "allow-remove-listener",
+             "allow-cancel", "allow-get-pending", "allow-remove-active", "allow-get-active",
+             "allow-check-permissions", "allow-show", "allow-batch", "allow-list-channels",
+             "allow-delete-channel", "allow-create-channel", "allow-permission-state"}},
+      {"opener",
+       {"open_path", "open_url", "reveal_item_in_dir"},
+       Names{"allow-open-url", "allow-reveal-item-in-dir", "allow-default-urls"}},
+  };
+  return rows;
 }
 
-std::vector<std::string> keys_of(const fw::acl::GrantTable& table) {
-  std::vector<std::string> keys;
-  for (const auto& entry : table) keys.push_back(entry.first);
+// The granted commands, each source's in byte order, and who may call them: the site view on the
+// service's https pages, or the strip on its built-in page.
+enum class Context { site, strip };
+struct GrantRow {
+  std::string prefix;  // empty for the application's own commands
+  Context context;
+  Names commands;
+};
+
+const std::vector<GrantRow>& golden_grants() {
+  static const std::vector<GrantRow> rows = {
+      {"", Context::strip,
+       {"open_link", "rail_action"}},
+      {"", Context::site,
+       {"notify", "print_page", "set_links", "set_unread"}},
+      {"fw.application/", Context::site,
+       {"bundle_type", "identifier", "name", "register_listener", "remove_listener",
+        "supports_multiple_windows", "toolkit_version", "version"}},
+      {"fw.event/", Context::site,
+       {"emit", "emit_to", "listen", "unlisten"}},
+      {"fw.image/", Context::site,
+       {"from_bytes", "from_path", "new", "rgba", "size"}},
+      {"fw.menu/", Context::site,
+       {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new",
+        "popup", "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu",
+        "set_as_help_menu_for_nsapp", "set_as_window_menu", "set_as_windows_menu_for_nsapp",
+        "set_checked", "set_enabled", "set_icon", "set_text", "text"}},
+      {"notifications/", Context::site,
+       {"batch", "cancel", "check_permissions", "create_channel", "delete_channel", "get_active",
+        "get_pending", "is_permission_granted", "list_channels", "notify", "permission_state",
+        "register_action_types", "register_listener", "remove_active", "remove_listener",
+        "request_permission", "show"}},
+      {"fw.path/", Context::site,
+       {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
+        "resolve_directory", "resolve_external_bin"}},
+      {"fw.resources/", Context::site,
+       {"close"}},
+      {"fw.tray/", Context::site,
+       {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
+        "set_icon_templated", "set_icon_with_as_template", "set_menu", "set_native_icon",
+        "set_show_menu_on_left_click", "set_show_menu_on_right_click", "set_temp_dir_path",
+        "set_title", "set_tooltip", "set_visible", "show_menu"}},
+      {"fw.webview/", Context::site,
+       {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
+      {"fw.window/", Context::site,
+       {"activity_name", "available_monitors", "current_monitor", "cursor_position",
+        "get_all_windows", "inner_position", "inner_size", "internal_toggle_maximize",
+        "is_always_on_top", "is_closable", "is_decorated", "is_enabled", "is_focused",
+        "is_fullscreen", "is_maximizable", "is_maximized", "is_minimizable", "is_minimized",
+        "is_resizable", "is_visible", "monitor_from_point", "outer_position", "outer_size",
+        "primary_monitor", "scale_factor", "scene_identifier", "theme", "title"}},
+  };
+  return rows;
+}
+
+// The entries of `expected` that `actual` lacks: a failure then names the keys themselves.
+Names missing(const Names& actual, const Names& expected) {
+  Names out;
+  std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(),
+                      std::back_inserter(out));
+  return out;
+}
+
+std::map<std::string, Context> golden_grant_keys() {
+  std::map<std::string, Context> keys;
+  for (const auto& row : golden_grants()) {
+    for (const auto& command : row.commands) keys.emplace(row.prefix + command, row.context);
+  }
   return keys;
 }
 
-TEST(PermissionManifests, KeysAndSizesOfAllFourteen) {
-  struct Row {
-    std::string key;
-    std::size_t permissions;
-    std::size_t commands;
-    std::size_t default_entries;  // 0: no default set
-  };
-  const std::vector<Row> rows = {
-      {"app", 12, 6, 0},           {"autostart", 6, 3, 3},     {"fw", 0, 0, 9},
-      {"fw.application", 36, 18, 8}, {"fw.event", 8, 4, 4},   {"fw.image", 10, 5, 5},
-      {"fw.menu", 44, 22, 22},     {"fw.path", 18, 9, 9},     {"fw.resources", 2, 1, 1},
-      {"fw.tray", 32, 16, 16},     {"fw.webview", 36, 18, 4}, {"fw.window", 158, 79, 28},
-      {"notifications", 34, 17, 17}, {"opener", 7, 3, 3},
-  };
+TEST(PermissionManifests, MatchTheGoldenTableInKeyOrder) {
   const auto manifests = build_permission_manifests();
+  const auto& rows = golden_manifests();
   ASSERT_EQ(manifests.size(), rows.size());
   auto manifest = manifests.begin();
   std::size_t total = 0;
@@ -58,19 +226,28 @@ TEST(PermissionManifests, KeysAndSizesOfAllFourteen) {
     SCOPED_TRACE(row.key);
     EXPECT_EQ(manifest->first, row.key);  // map order is the table's order
     EXPECT_EQ(manifest->second.key, row.key);
-    EXPECT_EQ(manifest->second.permissions.size(), row.permissions);
+    std::set<std::string> expected_ids;
+    for (const auto& command : row.commands) {
+      std::string suffix = command;
+      std::replace(suffix.begin(), suffix.end(), '_', '-');
+      expected_ids.insert({"allow-" + suffix, "deny-" + suffix});
+    }
+    if (row.key == "opener") expected_ids.insert("allow-default-urls");
+    std::set<std::string> ids;
     std::set<std::string> commands;
     for (const auto& [id, permission] : manifest->second.permissions) {
+      ids.insert(id);
       commands.insert(permission.allowed_commands.begin(), permission.allowed_commands.end());
       commands.insert(permission.denied_commands.begin(), permission.denied_commands.end());
     }
-    EXPECT_EQ(commands.size(), row.commands);
+    EXPECT_EQ(ids, expected_ids);
+    EXPECT_EQ(commands, std::set<std::string>(row.commands.begin(), row.commands.end()));
     const auto& set = manifest->second.default_set;
-    EXPECT_EQ(set.has_value(), row.default_entries > 0);
+    ASSERT_EQ(set.has_value(), row.default_set.has_value());
     if (set) {
       EXPECT_EQ(set->identifier, "default");
       EXPECT_EQ(set->description, "");
-      EXPECT_EQ(set->permissions.size(), row.default_entries);
+      EXPECT_EQ(set->permissions, *row.default_set);
     }
     EXPECT_TRUE(manifest->second.sets.empty());
     total += manifest->second.permissions.size();
@@ -131,13 +308,14 @@ TEST(PermissionManifests, GeneralDefaultSetGivesNinetySevenCommands) {
   const auto keys = fw::acl::resolve_allowed(manifests, "fw:default");
   ASSERT_TRUE(keys.ok()) << keys.error().message;
   EXPECT_EQ(keys->size(), 97u);
-  const std::map<std::string, std::size_t> per_facility = {
-      {"fw.path/", 9},        {"fw.event/", 4}, {"fw.window/", 28}, {"fw.webview/", 4},
-      {"fw.application/", 8}, {"fw.image/", 5}, {"fw.resources/", 1}, {"fw.menu/", 22},
-      {"fw.tray/", 16}};
-  for (const auto& [prefix, count] : per_facility) {
-    EXPECT_EQ(count_with_prefix(*keys, prefix), count) << prefix;
+  Names facility_keys;
+  for (const auto& [key, context] : golden_grant_keys()) {
+    if (key.starts_with("fw.")) facility_keys.push_back(key);
   }
+  const std::set<std::string> resolved_set(keys->begin(), keys->end());
+  const Names resolved(resolved_set.begin(), resolved_set.end());
+  EXPECT_EQ(missing(resolved, facility_keys), Names{}) << "not resolved";
+  EXPECT_EQ(missing(facility_keys, resolved), Names{}) << "resolved beyond the table";
   // The facilities come in the set's order; the first is a path command.
   EXPECT_EQ(keys->front(), "fw.path/resolve_directory");
   // The framework's own version query sits between these two in the application facility.
@@ -171,40 +349,41 @@ TEST(PermissionManifests, SharedIdentifiersStayApartPerManifest) {
   EXPECT_FALSE(fw::acl::resolve_allowed(manifests, "app:default").ok());
 }
 
-TEST(CommandGrants, OneHundredTwentyKeysOneGrantEach) {
+TEST(CommandGrants, MatchTheGoldenTable) {
   const auto grants = build_command_grants();
   EXPECT_TRUE(grants.denied.empty());
-  const auto keys = keys_of(grants.allowed);
+  const auto golden = golden_grant_keys();
+  Names keys;
+  for (const auto& entry : grants.allowed) keys.push_back(entry.first);
+  Names golden_keys;
+  for (const auto& entry : golden) golden_keys.push_back(entry.first);
+  EXPECT_EQ(missing(keys, golden_keys), Names{}) << "not granted";
+  EXPECT_EQ(missing(golden_keys, keys), Names{}) << "granted beyond the table";
   EXPECT_EQ(keys.size(), 120u);
-  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
-  const std::map<std::string, std::size_t> per_source = {
-      {"fw.path/", 9},        {"fw.event/", 4}, {"fw.window/", 28},   {"fw.webview/", 4},
-      {"fw.application/", 8}, {"fw.image/", 5}, {"fw.resources/", 1}, {"fw.menu/", 22},
-      {"fw.tray/", 16},       {"notifications/", 17}, {"autostart/", 0}, {"opener/", 0}};
-  for (const auto& [prefix, count] : per_source) {
-    EXPECT_EQ(count_with_prefix(keys, prefix), count) << prefix;
-  }
+
   std::set<const fw::UrlPattern*> patterns;
   std::size_t remote = 0;
   for (const auto& [key, list] : grants.allowed) {
     SCOPED_TRACE(key);
+    const auto expected = golden.find(key);
+    if (expected == golden.end()) continue;  // reported by the key comparison above
     ASSERT_EQ(list.size(), 1u);
     const auto& grant = list.front();
     EXPECT_TRUE(grant.window_globs.empty());
-    if (key == "open_link" || key == "rail_action") {
+    if (expected->second == Context::strip) {
       EXPECT_FALSE(grant.remote.has_value());
-      EXPECT_EQ(grant.view_globs, std::vector<std::string>{"rail"});
+      EXPECT_EQ(grant.view_globs, Names{kRailView});
       continue;
     }
     ASSERT_TRUE(grant.remote.has_value());
     ASSERT_TRUE(grant.remote->pattern);
     EXPECT_EQ(grant.remote->text, "https://" + host + "/*");
-    EXPECT_EQ(grant.view_globs, std::vector<std::string>{"quorva"});
+    EXPECT_EQ(grant.view_globs, Names{kSiteView});
     patterns.insert(grant.remote->pattern.get());
     ++remote;
   }
   EXPECT_EQ(remote, 118u);
-  EXPECT_EQ(patterns.size(), 118u);  // each remote grant keeps its own parse
+  EXPECT_EQ(patterns.size(), remote);  // each remote grant keeps its own parse
   EXPECT_EQ(grants, build_command_grants());
 }
 
@@ -316,31 +495,19 @@ TEST_F(AccessThroughBridge, RefusedCallsNeverReachTheHandler) {
   }
 }
 
-// The JSON files are the readable form of the built-in capabilities; they must not drift apart.
-fw::acl::Capability capability_from_json(const std::string& file) {
-  std::ifstream in(std::string(QV_SOURCE_DIR) + "/desktop/capabilities/" + file);
-  const auto json = nlohmann::json::parse(in);
-  fw::acl::Capability capability;
-  capability.identifier = json.at("identifier").get<std::string>();
-  capability.view_globs = json.at("views").get<std::vector<std::string>>();
-  capability.window_globs = json.at("windows").get<std::vector<std::string>>();
-  capability.local = json.at("local").get<bool>();
-  for (auto url : json.at("remote").get<std::vector<std::string>>()) {
-    const std::string marker = "@SERVICE_HOST@";
-    if (const auto at = url.find(marker); at != std::string::npos) url.replace(at, marker.size(), host);
-    capability.remote_urls.push_back(url);
-  }
-  capability.permissions = json.at("permissions").get<std::vector<std::string>>();
-  return capability;
-}
-
-TEST(Capabilities, BuiltInDefinitionsMatchTheFilesAndTheViewLabels) {
+TEST(Capabilities, TheConfigurationsListDecidesWhichAreInForce) {
   const auto capabilities = app_capabilities();
-  ASSERT_EQ(capabilities.size(), 2u);
-  EXPECT_EQ(capabilities[0], capability_from_json("main.json"));
-  EXPECT_EQ(capabilities[1], capability_from_json("rail.json"));
-  EXPECT_EQ(capabilities[0].view_globs, std::vector<std::string>{kSiteView});
-  EXPECT_EQ(capabilities[1].view_globs, std::vector<std::string>{kRailView});
+  Names identifiers;
+  for (const auto& capability : capabilities) identifiers.push_back(capability.identifier);
+  const auto& in_force = build_config::kCapabilities;
+  EXPECT_EQ(identifiers, Names(in_force.begin(), in_force.end()));
+  ASSERT_EQ(identifiers, (Names{"main", "rail"}));
+  EXPECT_EQ(capabilities[0].view_globs, Names{kSiteView});
+  EXPECT_EQ(capabilities[0].remote_urls, Names{remote_origin_pattern()});
+  EXPECT_FALSE(capabilities[0].local);
+  EXPECT_EQ(capabilities[1].view_globs, Names{kRailView});
+  EXPECT_TRUE(capabilities[1].remote_urls.empty());
+  EXPECT_TRUE(capabilities[1].local);
   EXPECT_EQ(remote_origin_pattern(), "https://" + host + "/*");
 }
 

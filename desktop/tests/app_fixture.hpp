@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "app/state.hpp"
 #include "config/embedded_assets.hpp"
 #include "config/generated_context.hpp"
 #include "fw/app.hpp"
 #include "fw/headless.hpp"
 #include "shell/lifecycle.hpp"
 #include "shell/setup.hpp"
-#include "shell/state.hpp"
 
 namespace quorvane::testing {
 

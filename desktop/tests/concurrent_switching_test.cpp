@@ -9,11 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/layout.hpp"
+#include "app/names.hpp"
+#include "app/state.hpp"
 #include "app_fixture.hpp"
 #include "bridge/link_json.hpp"
 #include "bridge/open_link.hpp"
-#include "shell/layout.hpp"
-#include "shell/state.hpp"
 
 namespace quorvane {
 namespace {

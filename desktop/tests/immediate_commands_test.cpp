@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/state.hpp"
 #include "app_fixture.hpp"
-#include "shell/state.hpp"
 
 namespace quorvane {
 namespace {

@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "app/layout.hpp"
+#include "app/names.hpp"
+#include "app/state.hpp"
 #include "app_fixture.hpp"
 #include "fw/window.hpp"
-#include "shell/layout.hpp"
-#include "shell/state.hpp"
 
 namespace quorvane {
 namespace {

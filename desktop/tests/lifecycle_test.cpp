@@ -3,10 +3,10 @@
 #include <future>
 #include <thread>
 
+#include "app/state.hpp"
 #include "app_fixture.hpp"
 #include "fw/plugins.hpp"
 #include "shell/lifecycle.hpp"
-#include "shell/state.hpp"
 
 namespace quorvane {
 namespace {

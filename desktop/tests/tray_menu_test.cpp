@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/tray_menu.hpp"
 #include "app_fixture.hpp"
 #include "fw/plugins.hpp"
-#include "shell/tray_menu.hpp"
 
 namespace quorvane {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <optional>
 
+#include "app/layout.hpp"
+#include "app/state.hpp"
+#include "app/tray_menu.hpp"
 #include "fw/plugins.hpp"
 #include "fw/window.hpp"
-#include "shell/layout.hpp"
-#include "shell/state.hpp"
-#include "shell/tray_menu.hpp"
 
 namespace quorvane {
 

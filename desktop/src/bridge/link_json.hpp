@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bridge/link.hpp"
+#include "app/link.hpp"
 #include "fw/result.hpp"
 
 namespace quorvane {

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
-#include "fw/plugins.hpp"
-#include "shell/layout.hpp"
+#include "app/layout.hpp"
+#include "bridge/site_policy.hpp"
 
 namespace quorvane {
 
@@ -90,10 +90,7 @@ void link_view_title_changed(const fw::AppRef& app, const std::string& id_text,
 
 fw::NewWindowResponse link_view_new_window(const fw::AppRef& app, const fw::Url& url,
                                            const fw::WindowFeatures& /*features*/) {
-  const auto& scheme = url.scheme();
-  if (scheme == "http" || scheme == "https" || scheme == "tel" || scheme == "mailto") {
-    (void)fw::open_external(app, url.href());
-  }
+  hand_to_system(app, url);
   return fw::NewWindowResponse::Deny;
 }
 

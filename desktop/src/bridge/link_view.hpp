@@ -14,6 +14,9 @@ namespace quorvane {
 std::uint32_t title_count(std::string_view title);
 void link_view_title_changed(const fw::AppRef& app, const std::string& id_text,
                              const fw::View& view, const std::string& title);
+// Any view's request for a window of its own, the site view's included (a link clicked with Ctrl
+// or Shift held): handed to the system, never opened inside. Plain new-window links of the site
+// never get here: the site script loads them in place.
 fw::NewWindowResponse link_view_new_window(const fw::AppRef& app, const fw::Url& url,
                                            const fw::WindowFeatures& features);
 

@@ -2,13 +2,14 @@
 
 #include <charconv>
 
+#include "app/layout.hpp"
+#include "app/names.hpp"
+#include "app/state.hpp"
 #include "bridge/downloads.hpp"
 #include "bridge/link_view.hpp"
 #include "fw/plugins.hpp"
 #include "fw/url.hpp"
 #include "fw/window.hpp"
-#include "shell/layout.hpp"
-#include "shell/state.hpp"
 
 namespace quorvane {
 
@@ -38,7 +39,9 @@ bool create_link_view(const fw::AppRef& app, const std::string& label, const fw:
   fw::set_download_hook(builder, [app](const fw::View& view, fw::DownloadEvent& event) {
     return download_handler(app, view, event);
   });
-  return fw::add_child_view(*window, std::move(builder), {64, 0}, {800, 600}).ok();
+  const auto added =
+      fw::add_child_view(*window, std::move(builder), kLinkViewStartPosition, kLinkViewStartSize);
+  return added.ok();
 }
 
 // Opens the strip entry `id`; runs on the main thread.
@@ -59,7 +62,7 @@ void open_entry(const fw::AppRef& app, const std::string& id) {
     return;
   }
   const std::string id_text = std::to_string(*value);
-  const std::string label = "bm-" + id_text;
+  const std::string label = link_view_label(*value);
   if (fw::find_view(app, label)) {
     show_view(app, label);
     show_main_window(app);

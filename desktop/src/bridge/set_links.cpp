@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "app/layout.hpp"
+#include "app/names.hpp"
+#include "app/state.hpp"
+#include "app/tray_menu.hpp"
 #include "bridge/link_json.hpp"
 #include "fw/window.hpp"
-#include "shell/layout.hpp"
-#include "shell/state.hpp"
-#include "shell/tray_menu.hpp"
 
 namespace quorvane {
 
@@ -36,7 +37,7 @@ bool is_active(const fw::AppRef& app, const std::string& label) {
 
 bool keeps_view(const std::vector<Link>& kept, const std::string& label) {
   return std::any_of(kept.begin(), kept.end(), [&label](const Link& link) {
-    return link.open_in == "app" && "bm-" + std::to_string(link.id) == label;
+    return link.open_in == "app" && link_view_label(link.id) == label;
   });
 }
 
@@ -46,7 +47,7 @@ void close_stale_link_views(const fw::AppRef& app, const std::vector<Link>& kept
   const auto views = fw::list_child_views(*window);
   if (!views) return;
   for (const auto& view : *views) {
-    if (!view.label().starts_with("bm-") || keeps_view(kept, view.label())) continue;
+    if (!is_link_view_label(view.label()) || keeps_view(kept, view.label())) continue;
     if (is_active(app, view.label())) show_view(app, kSiteView);
     (void)fw::close_view(view);
   }

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "bridge/link.hpp"
+#include "app/link.hpp"
 #include "fw/command.hpp"
 
 namespace quorvane {

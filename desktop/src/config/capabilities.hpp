@@ -1,16 +1,13 @@
 #pragma once
-// The application's two capabilities, the same data as desktop/capabilities/*.json.
-#include <string>
+// The capabilities in force, made from desktop/capabilities/*.json when the app is built.
 #include <vector>
 
 #include "fw/acl.hpp"
 
 namespace quorvane {
 
-// "https://" + service host + "/*": the service's own https pages, any path, query or fragment.
-std::string remote_origin_pattern();
-
-// `main` (the site view on the service's pages), then `rail` (the strip on its built-in page).
+// In the configuration's order: `main` (the site view on the service's pages), then `rail` (the
+// strip on its built-in page).
 std::vector<fw::acl::Capability> app_capabilities();
 
 }  // namespace quorvane

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <optional>
 
+#include "app/layout.hpp"
+#include "app/state.hpp"
 #include "bridge/dispatch.hpp"
 #include "config/generated_context.hpp"
 #include "fw/plugins.hpp"
-#include "shell/layout.hpp"
 #include "shell/setup.hpp"
-#include "shell/state.hpp"
 #include "shell/window_events.hpp"
 
 namespace quorvane {

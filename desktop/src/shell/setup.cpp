@@ -4,7 +4,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/layout.hpp"
+#include "app/names.hpp"
+#include "app/state.hpp"
+#include "app/tray_menu.hpp"
 #include "bridge/downloads.hpp"
+#include "bridge/link_view.hpp"
 #include "bridge/site_policy.hpp"
 #include "bridge/site_script.hpp"
 #include "config/settings.hpp"
@@ -13,9 +18,7 @@
 #include "fw/tray.hpp"
 #include "fw/url.hpp"
 #include "fw/window.hpp"
-#include "shell/layout.hpp"
-#include "shell/state.hpp"
-#include "shell/tray_menu.hpp"
+#include "shell/tray_events.hpp"
 
 namespace quorvane {
 
@@ -24,7 +27,7 @@ bool has_hidden_flag(const std::vector<std::string>& args) {
 }
 
 std::string site_start_address(std::string_view host, std::string_view version_text) {
-  return "https://" + std::string(host) + "/app?app=mac&appv=" + std::string(version_text);
+  return https_address(host, "/app?app=mac&appv=" + std::string(version_text));
 }
 
 std::vector<std::string> process_arguments() {
@@ -98,7 +101,7 @@ fw::Status setup_app_with_args(const fw::AppRef& app, const std::vector<std::str
   fw::disable_drop_handler(site);
   fw::set_navigation_hook(site, [app](const fw::Url& url) { return site_navigation_handler(app, url); });
   fw::set_new_window_hook(site, [app](const fw::Url& url, const fw::WindowFeatures& features) {
-    return site_new_window_handler(app, url, features);
+    return link_view_new_window(app, url, features);
   });
   fw::set_download_hook(site, [app](const fw::View& view, fw::DownloadEvent& event) {
     return download_handler(app, view, event);

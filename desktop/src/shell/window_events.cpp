@@ -1,6 +1,6 @@
 #include "shell/window_events.hpp"
 
-#include "shell/layout.hpp"
+#include "app/layout.hpp"
 
 namespace quorvane {
 

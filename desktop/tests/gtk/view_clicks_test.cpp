@@ -120,7 +120,7 @@ fw::ViewBuilder site_view(const fw::AppRef& app) {
   fw::set_navigation_hook(site,
                           [app](const fw::Url& url) { return site_navigation_handler(app, url); });
   fw::set_new_window_hook(site, [app](const fw::Url& url, const fw::WindowFeatures& features) {
-    return site_new_window_handler(app, url, features);
+    return link_view_new_window(app, url, features);
   });
   fw::set_download_hook(site, [app](const fw::View& view, fw::DownloadEvent& event) {
     return download_handler(app, view, event);

@@ -15,6 +15,8 @@
 
 namespace fw {
 
+class Url;
+
 class Plugin {
  public:
   Plugin() = default;
@@ -59,6 +61,8 @@ Status show_notification(const AppRef& app, std::string title, std::string body)
 std::unique_ptr<Plugin> opener_plugin();
 // Hands a URL or a file path to the system's default application, detached.
 Status open_external(const AppRef& app, std::string target);
+// http, https, mailto and tel: the addresses a browser, a mail or a phone application opens.
+bool opens_in_default_app(const Url& url);
 
 // ---- start at login ----
 enum class LauncherKind { LaunchAgent, AppleScript };

@@ -1,4 +1,5 @@
 // The system-opener add-on: hands URLs and paths to the desktop's default applications.
+#include <algorithm>
 #include <array>
 
 #include "core/app_core.hpp"
@@ -8,15 +9,6 @@
 
 namespace fw {
 namespace {
-
-// Pages may only hand over addresses that open in a browser, a mail or a phone application.
-bool openable_from_page(const Url& url) {
-  constexpr std::array<std::string_view, 4> schemes{"http", "https", "mailto", "tel"};
-  for (const auto scheme : schemes) {
-    if (url.scheme() == scheme) return true;
-  }
-  return false;
-}
 
 class OpenerPlugin final : public Plugin {
  public:
@@ -30,7 +22,8 @@ class OpenerPlugin final : public Plugin {
       return true;
     }
     const auto url = parse_url(*target);
-    if (!url || !openable_from_page(*url)) {
+    // Pages may only hand over addresses that open in a browser, a mail or a phone application.
+    if (!url || !opens_in_default_app(*url)) {
       call.answer(make_error("Not allowed to open url " + *target));
       return true;
     }
@@ -46,6 +39,11 @@ class OpenerPlugin final : public Plugin {
 }  // namespace
 
 std::unique_ptr<Plugin> opener_plugin() { return std::make_unique<OpenerPlugin>(); }
+
+bool opens_in_default_app(const Url& url) {
+  constexpr std::array<std::string_view, 4> schemes{"http", "https", "mailto", "tel"};
+  return std::find(schemes.begin(), schemes.end(), url.scheme()) != schemes.end();
+}
 
 Status open_external(const AppRef& app, std::string target) {
   auto& core = app.core();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/link.hpp"
+#include "app/link.hpp"
 
 namespace quorvane {
 

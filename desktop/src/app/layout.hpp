@@ -3,8 +3,15 @@
 #include <string>
 
 #include "fw/app.hpp"
+#include "fw/window.hpp"
 
 namespace quorvane {
+
+// The strip's width while the link list is not empty; it takes no room while the list is empty.
+inline constexpr double kStripWidth = 64;
+// Where a new link view starts, until the layout that follows its creation places it.
+inline constexpr fw::LogicalPosition kLinkViewStartPosition{kStripWidth, 0};
+inline constexpr fw::LogicalSize kLinkViewStartSize{800, 600};
 
 void relayout_main_window(const fw::AppRef& app);
 // Runs as one step on the main thread and returns once the switch is done.
@@ -12,8 +19,5 @@ void show_view(const fw::AppRef& app, const std::string& label);
 void eval_in_rail(const fw::AppRef& app, std::string script);
 void show_main_window(const fw::AppRef& app);
 void open_site_path(const fw::AppRef& app, const std::string& path);
-
-// The strip id of a content view's label: `quorva`, or the label without its "bm-" prefixes.
-std::string strip_id_of_label(const std::string& label);
 
 }  // namespace quorvane

@@ -1,5 +1,5 @@
 #pragma once
-// The tray icon `main`: its menu and what its items and clicks do.
+// The tray icon `main` and its menu, rebuilt whenever the links or start at login change.
 #include <optional>
 
 #include "fw/app.hpp"
@@ -11,7 +11,5 @@ namespace quorvane {
 std::optional<fw::TrayIcon> main_tray_icon(const fw::AppRef& app);
 // Builds the whole menu afresh and sets it; the first platform error stops it.
 fw::Status rebuild_tray_menu(const fw::AppRef& app);
-void tray_menu_event_handler(const fw::AppRef& app, const fw::MenuEvent& event);
-void tray_icon_event_handler(const fw::AppRef& app, const fw::TrayIconEvent& event);
 
 }  // namespace quorvane

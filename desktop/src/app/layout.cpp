@@ -1,18 +1,16 @@
-#include "shell/layout.hpp"
+#include "app/layout.hpp"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "config/settings.hpp"
+#include "app/names.hpp"
+#include "app/state.hpp"
 #include "fw/url.hpp"
 #include "fw/window.hpp"
-#include "shell/state.hpp"
 
 namespace quorvane {
 
 namespace {
-
-constexpr double kStripWidth = 64;
 
 bool links_present(const fw::AppRef& app) {
   auto& links = fw::state_of<Links>(app);
@@ -45,13 +43,6 @@ void relayout_main_window(const fw::AppRef& app) {
                                                   : fw::LogicalRect{strip, 0, content, height};
     (void)fw::set_view_bounds(view, bounds);
   }
-}
-
-std::string strip_id_of_label(const std::string& label) {
-  if (label == kSiteView) return label;
-  std::string_view rest = label;
-  while (rest.starts_with("bm-")) rest.remove_prefix(3);
-  return std::string(rest);
 }
 
 void show_view(const fw::AppRef& app, const std::string& label) {
@@ -95,7 +86,7 @@ void show_main_window(const fw::AppRef& app) {
 
 void open_site_path(const fw::AppRef& app, const std::string& path) {
   if (const auto site = fw::find_view(app, kSiteView)) {
-    if (const auto url = fw::parse_url("https://" + std::string(kServiceHost) + path)) {
+    if (const auto url = fw::parse_url(site_address(path))) {
       (void)fw::navigate_view(*site, *url);
     }
   }
