@@ -4,36 +4,18 @@
 #include <cstdio>
 #include <string_view>
 
+#include "fw/command.hpp"
+#include "fw/escape.hpp"
+
 namespace quorvane {
 
 namespace {
 
 using Json = nlohmann::json;
 
-std::string describe(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return "boolean `" + value.dump() + "`";
-    case Json::value_t::string:
-      return "string " + value.dump(-1, ' ', false, Json::error_handler_t::replace);
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      return "integer `" + value.dump() + "`";
-    case Json::value_t::number_float:
-      return "floating point `" + value.dump() + "`";
-    case Json::value_t::array:
-      return "sequence";
-    case Json::value_t::object:
-      return "map";
-    default:
-      return "value";
-  }
-}
-
 fw::Error invalid_type(const Json& value, std::string_view expected) {
-  return fw::make_error("invalid type: " + describe(value) + ", expected " + std::string(expected));
+  return fw::make_error("invalid type: " + fw::describe_json(value) + ", expected " +
+                        std::string(expected));
 }
 
 fw::Result<std::int64_t> read_id(const Json& value) {
@@ -106,27 +88,22 @@ fw::Result<Link> read_link_array(const Json& value) {
   return read_fields(fields);
 }
 
+constexpr fw::CharEscape kJsonEscapes[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\b', "\\b"},
+                                           {'\t', "\\t"}, {'\n', "\\n"},  {'\f', "\\f"},
+                                           {'\r', "\\r"}};
+
+// The other control characters have no short form.
+bool write_control_escape(char c, std::string& out) {
+  if (static_cast<unsigned char>(c) >= 0x20) return false;
+  std::array<char, 7> escaped{};
+  std::snprintf(escaped.data(), escaped.size(), "\\u%04x", static_cast<unsigned>(c));
+  out += escaped.data();
+  return true;
+}
+
 void write_string(std::string& out, std::string_view text) {
   out += '"';
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          std::array<char, 7> escaped{};
-          std::snprintf(escaped.data(), escaped.size(), "\\u%04x", static_cast<unsigned>(c));
-          out += escaped.data();
-        } else {
-          out += c;
-        }
-    }
-  }
+  fw::append_escaped(out, text, kJsonEscapes, write_control_escape);
   out += '"';
 }
 

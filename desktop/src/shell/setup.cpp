@@ -1,8 +1,6 @@
 #include "shell/setup.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "app/layout.hpp"
 #include "app/names.hpp"
@@ -14,6 +12,7 @@
 #include "bridge/site_script.hpp"
 #include "config/settings.hpp"
 #include "fw/context.hpp"
+#include "fw/process.hpp"
 #include "fw/semver.hpp"
 #include "fw/tray.hpp"
 #include "fw/url.hpp"
@@ -28,20 +27,6 @@ bool has_hidden_flag(const std::vector<std::string>& args) {
 
 std::string site_start_address(std::string_view host, std::string_view version_text) {
   return https_address(host, "/app?app=mac&appv=" + std::string(version_text));
-}
-
-std::vector<std::string> process_arguments() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  const std::string raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::vector<std::string> args;
-  std::size_t start = 0;
-  while (start < raw.size()) {
-    const auto end = raw.find('\0', start);
-    args.push_back(raw.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return args;
 }
 
 namespace {
@@ -116,6 +101,8 @@ fw::Status setup_app_with_args(const fw::AppRef& app, const std::vector<std::str
   return {};
 }
 
-fw::Status setup_app(const fw::AppRef& app) { return setup_app_with_args(app, process_arguments()); }
+fw::Status setup_app(const fw::AppRef& app) {
+  return setup_app_with_args(app, fw::process_arguments());
+}
 
 }  // namespace quorvane

@@ -16,7 +16,5 @@ fw::Status setup_app_with_args(const fw::AppRef& app, const std::vector<std::str
 // True when one whole argument, the program path included, is exactly "--hidden".
 bool has_hidden_flag(const std::vector<std::string>& args);
 std::string site_start_address(std::string_view host, std::string_view version_text);
-// Every argument of this process, the program path first.
-std::vector<std::string> process_arguments();
 
 }  // namespace quorvane

@@ -55,5 +55,7 @@ std::string invalid_args_error(std::string_view command, std::string_view key,
                                std::string_view description);
 // "command <command> missing required key <key>"
 std::string missing_key_description(std::string_view command, std::string_view key);
+// How a value is named in a type error, e.g. "string \"3\"" or "floating point `2.5`".
+std::string describe_json(const Json& value);
 
 }  // namespace fw

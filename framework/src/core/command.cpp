@@ -62,10 +62,7 @@ std::string missing_key_description(std::string_view command, std::string_view k
   return text;
 }
 
-namespace {
-
-// How a value is named in a type error, e.g. "string \"3\"" or "floating point `2.5`".
-std::string describe(const Json& value) {
+std::string describe_json(const Json& value) {
   switch (value.type()) {
     case Json::value_t::null: return "null";
     case Json::value_t::boolean: return "boolean `" + value.dump() + "`";
@@ -79,8 +76,6 @@ std::string describe(const Json& value) {
     default: return "value";
   }
 }
-
-}  // namespace
 
 Result<const Json&> command_arg(const CommandCall& call, std::string_view command,
                                 std::string_view key) {
@@ -98,7 +93,7 @@ Result<const std::string&> command_string_arg(const CommandCall& call, std::stri
   if (!value) return value.error();
   if (!value->is_string()) {
     return make_error(invalid_args_error(
-        command, key, "invalid type: " + describe(*value) + ", expected a string"));
+        command, key, "invalid type: " + describe_json(*value) + ", expected a string"));
   }
   return value->get_ref<const std::string&>();
 }
@@ -116,7 +111,8 @@ Result<std::uint32_t> command_u32_arg(const CommandCall& call, std::string_view 
     return static_cast<std::uint32_t>(value->get<std::int64_t>());
   }
   const auto* const kind = value->is_number_integer() ? "invalid value: " : "invalid type: ";
-  return make_error(invalid_args_error(command, key, kind + describe(*value) + ", expected u32"));
+  return make_error(
+      invalid_args_error(command, key, kind + describe_json(*value) + ", expected u32"));
 }
 
 Result<View> calling_view(const CommandCall& call) {

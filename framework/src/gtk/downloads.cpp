@@ -1,11 +1,11 @@
 #include "gtk/downloads.hpp"
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/paths/free_name.hpp"
+#include "fw/plugins.hpp"
 #include "fw/url.hpp"
 #include "glib/handles.hpp"
 #include "gtk/signal.hpp"
@@ -101,8 +101,9 @@ void on_finished(WebKitDownload* download, DownloadWatch* watch) {
 }  // namespace
 
 std::filesystem::path default_download_dir() {
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home != nullptr ? home : g_get_home_dir()) / "Downloads";
+  auto dir = downloads_dir();
+  // With no home folder at all, the root stands in for it.
+  return dir ? *std::move(dir) : std::filesystem::path("/Downloads");
 }
 
 void watch_download(WebKitDownload* download, const ViewHooks& hooks) {

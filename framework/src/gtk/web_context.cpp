@@ -1,29 +1,27 @@
 #include "gtk/web_context.hpp"
 
-#include <cstdlib>
-
+#include "core/paths/user_dirs.hpp"
 #include "gtk/asset_scheme.hpp"
 
 namespace fw::gtk {
 namespace {
 
-std::filesystem::path xdg_dir(const char* variable, const char* fallback) {
-  // Read the environment each time: GLib caches its own answer for the process.
-  const char* value = std::getenv(variable);
-  if (value != nullptr && value[0] == '/') return value;
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home != nullptr ? home : g_get_home_dir()) / fallback;
+// Not GLib's folders: GLib caches its answer for the process.
+std::filesystem::path app_dir(const Result<std::filesystem::path>& base,
+                              const std::string& identifier) {
+  // With no home folder at all, the root stands in for the base folder.
+  return (base ? *base : std::filesystem::path("/")) / identifier;
 }
 
 }  // namespace
 
 std::filesystem::path website_data_dir(const std::string& identifier) {
-  return xdg_dir("XDG_DATA_HOME", ".local/share") / identifier;
+  return app_dir(detail::data_home(), identifier);
 }
 
 WebContext::WebContext(const std::string& identifier, const SinkHandle& sink) {
   const auto data = website_data_dir(identifier);
-  const auto cache = xdg_dir("XDG_CACHE_HOME", ".cache") / identifier;
+  const auto cache = app_dir(detail::cache_home(), identifier);
   m_data = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   m_context = GObjectPtr<WebKitWebContext>::adopt(

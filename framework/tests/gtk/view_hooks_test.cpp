@@ -1,8 +1,11 @@
 // The hooks a view's builder sets: title, navigation, new window and downloads.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "gtk_fixture.hpp"
@@ -160,6 +163,49 @@ INSTANTIATE_TEST_SUITE_P(
                      "report.pdf"},
         DownloadCase{"unshowable", {200, "application/x-fw-unknown", "raw bytes", {}}, "file"}),
     [](const auto& param_info) { return param_info.param.name; });
+
+// Run only from DownloadsLandInTheFolderUserDirsNames, in a process of its own.
+TEST(GtkViewHooks, DISABLED_DownloadWithTheProposedDestination) {
+  const std::string base = std::string("http://127.0.0.1:") + std::getenv("FW_TEST_PORT");
+  const std::filesystem::path expected = std::getenv("FW_TEST_EXPECTED");
+  std::vector<fw::DownloadEvent> events;
+  GtkApp app;
+  app.run([&](const fw::AppRef& ref) {
+    auto builder = blank_view("page");
+    fw::set_download_hook(builder, [&](const fw::View&, fw::DownloadEvent& event) {
+      events.push_back(event);
+      return true;
+    });
+    make_window(ref, "main", 400, 300, {{builder, {0, 0, 400, 300}}});
+    ASSERT_TRUE(load_and_wait(ref, "page", base + "/start"));
+    run_js(ref, "page", "location.href = '/file'");
+    ASSERT_TRUE(wait_until([&] { return events.size() == 2; }));
+    EXPECT_EQ(std::get<fw::DownloadRequested>(events[0]).destination, expected);
+    EXPECT_EQ(std::get<fw::DownloadFinished>(events[1]).path, expected);
+  });
+}
+
+// Unless a hook moves it, a download lands in the Downloads folder that user-dirs.dirs names.
+TEST(GtkViewHooks, DownloadsLandInTheFolderUserDirsNames) {
+  HttpServer server;
+  server.page("/start", "<!doctype html><title>start</title>");
+  server.route("/file", {200, "application/pdf", "%PDF-1.4 fake",
+                         {{"Content-Disposition", "attachment; filename=\"report.pdf\""}}});
+  const auto root =
+      std::filesystem::temp_directory_path() / ("fw-gtk-user-dirs-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "home" / "Unduhan");
+  std::filesystem::create_directories(root / "config");
+  std::ofstream(root / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Unduhan\"\n";
+  const auto expected = root / "home" / "Unduhan" / "report.pdf";
+  const std::map<std::string, std::string> env{{"HOME", (root / "home").string()},
+                                               {"XDG_CONFIG_HOME", (root / "config").string()},
+                                               {"FW_TEST_PORT", std::to_string(server.port())},
+                                               {"FW_TEST_EXPECTED", expected.string()}};
+  EXPECT_EQ(run_self("GtkViewHooks.DISABLED_DownloadWithTheProposedDestination", env), 0);
+  EXPECT_EQ(file_text(expected), "%PDF-1.4 fake");
+  std::filesystem::remove_all(root);
+}
 
 TEST(GtkViewHooks, ViewWithoutDownloadHookDownloadsNothing) {
   HttpServer server;

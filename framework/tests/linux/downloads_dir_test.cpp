@@ -5,8 +5,12 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/paths/user_dirs.hpp"
 #include "fw/plugins.hpp"
+#include "temp_folder.hpp"
 
 namespace fw {
 namespace {
@@ -38,19 +42,15 @@ class EnvVar {
 class DownloadsDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qv-downloads-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-    home = root / "home";
     fs::create_directories(home / ".config");
     fs::create_directories(root / "cfg");
   }
-  void TearDown() override { fs::remove_all(root); }
 
   static void write(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
 
-  fs::path root;
-  fs::path home;
+  TempFolder temp{"qv-downloads"};
+  fs::path root = temp.path();
+  fs::path home = root / "home";
 };
 
 TEST_F(DownloadsDirTest, ReadsTheUserDirsFileOrFallsBackToHomeDownloads) {
@@ -113,6 +113,46 @@ TEST_F(DownloadsDirTest, WithoutHomeVariableTheAccountsHomeIsUsed) {
     ASSERT_TRUE(dir.ok()) << dir.error().message;
     EXPECT_TRUE(dir->is_absolute());
     EXPECT_EQ(dir->filename(), "Downloads");
+  }
+}
+
+// Every base folder follows one rule: an absolute value wins, anything else means the default.
+TEST_F(DownloadsDirTest, XdgBaseFoldersTakeOnlyAbsoluteValues) {
+  const struct {
+    const char* variable;
+    Result<fs::path> (*resolve)();
+    const char* under_home;
+  } bases[] = {
+      {"XDG_CONFIG_HOME", detail::config_home, ".config"},
+      {"XDG_DATA_HOME", detail::data_home, ".local/share"},
+      {"XDG_CACHE_HOME", detail::cache_home, ".cache"},
+  };
+  const EnvVar home_var("HOME", home.string());
+  for (const auto& base : bases) {
+    SCOPED_TRACE(base.variable);
+    for (const std::optional<std::string>& ignored :
+         {std::optional<std::string>{}, std::optional<std::string>{""},
+          std::optional<std::string>{"relative/dir"}, std::optional<std::string>{"~/dir"}}) {
+      const EnvVar var(base.variable, ignored);
+      const auto dir = base.resolve();
+      ASSERT_TRUE(dir.ok()) << dir.error().message;
+      EXPECT_EQ(*dir, home / base.under_home) << ignored.value_or("(unset)");
+    }
+    const EnvVar var(base.variable, (root / "set").string());
+    EXPECT_EQ(*base.resolve(), root / "set");
+  }
+}
+
+TEST(XdgRuntimeDir, HasNoDefaultAndTakesOnlyAnAbsoluteValue) {
+  for (const auto& [value, expected] :
+       std::vector<std::pair<std::optional<std::string>, std::optional<fs::path>>>{
+           {std::nullopt, std::nullopt},
+           {"", std::nullopt},
+           {"run/user", std::nullopt},
+           {"/run/user/1000", fs::path("/run/user/1000")},
+       }) {
+    const EnvVar var("XDG_RUNTIME_DIR", value);
+    EXPECT_EQ(detail::runtime_dir(), expected) << value.value_or("(unset)");
   }
 }
 

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "temp_folder.hpp"
+
 namespace fw::detail {
 namespace {
 
@@ -74,13 +76,6 @@ TEST(NumberedName, ShortensALongStemToFitOneFileName) {
 
 class ReserveFreeFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/qv-free-name-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
   [[nodiscard]] std::vector<std::string> names() const {
     std::vector<std::string> out;
     for (const auto& entry : fs::directory_iterator(folder)) out.push_back(entry.path().filename());
@@ -88,7 +83,8 @@ class ReserveFreeFile : public ::testing::Test {
     return out;
   }
 
-  fs::path folder;
+  TempFolder temp{"qv-free-name"};
+  fs::path folder = temp.path();
 };
 
 TEST_F(ReserveFreeFile, TakesTheFirstFreeNameAndLeavesEveryExistingFileAsItWas) {

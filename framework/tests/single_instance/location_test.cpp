@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/single_instance/socket_location.hpp"
+#include "core/single_instance/socket.hpp"
 #include "si_fixture.hpp"
 
 namespace fw::detail {

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "core/single_instance/handover.hpp"
-#include "core/single_instance/socket_location.hpp"
-#include "core/single_instance/unique_fd.hpp"
+#include "core/single_instance/socket.hpp"
+#include "core/unique_fd.hpp"
 #include "si_fixture.hpp"
 
 namespace fw {

@@ -1,33 +1,27 @@
 #include "core/autostart/desktop_entry.hpp"
 
+#include "fw/escape.hpp"
+
 namespace fw::detail {
 namespace {
 
 // The escapes of a string value, applied to the whole value after the Exec quoting: a
 // backslash from the quoting becomes two in the file.
+constexpr CharEscape kStringValueEscapes[] = {
+    {'\\', "\\\\"}, {'\n', "\\n"}, {'\t', "\\t"}, {'\r', "\\r"}};
+// Inside the Exec key's double quotes.
+constexpr CharEscape kExecArgumentEscapes[] = {
+    {'"', "\\\""}, {'`', "\\`"}, {'$', "\\$"}, {'\\', "\\\\"}, {'%', "%%"}};
+
 std::string escape_string_value(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
+  return escaped(text, kStringValueEscapes);
 }
 
 }  // namespace
 
 std::string quote_exec_argument(std::string_view arg) {
   std::string out = "\"";
-  for (const char c : arg) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') out.push_back('\\');
-    if (c == '%') out.push_back('%');
-    out.push_back(c);
-  }
+  append_escaped(out, arg, kExecArgumentEscapes);
   out.push_back('"');
   return out;
 }

@@ -1,20 +1,13 @@
 #include "core/autostart/launch_agent.hpp"
 
+#include "fw/escape.hpp"
+
 namespace fw::detail {
 
 std::string xml_escape(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
+  static constexpr CharEscape kEscapes[] = {
+      {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&apos;"}};
+  return escaped(text, kEscapes);
 }
 
 std::string launch_agent_plist(std::string_view label, const std::vector<std::string>& program_arguments) {

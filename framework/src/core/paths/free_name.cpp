@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "core/single_instance/unique_fd.hpp"
+#include "core/unique_fd.hpp"
 
 namespace fw::detail {
 

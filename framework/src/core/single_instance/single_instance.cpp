@@ -7,10 +7,8 @@
 
 #include "core/app_core.hpp"
 #include "core/main_thread.hpp"
-#include "core/single_instance/client.hpp"
-#include "core/single_instance/listener.hpp"
-#include "core/single_instance/socket_location.hpp"
-#include "core/single_instance/start_lock.hpp"
+#include "core/single_instance/handover.hpp"
+#include "core/single_instance/socket.hpp"
 #include "fw/context.hpp"
 #include "fw/plugins.hpp"
 

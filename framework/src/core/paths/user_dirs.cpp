@@ -1,4 +1,5 @@
-// The Downloads folder: XDG_DOWNLOAD_DIR from user-dirs.dirs when it names one, else ~/Downloads.
+#include "core/paths/user_dirs.hpp"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -13,27 +14,54 @@
 
 namespace fw {
 
-namespace {
-
 namespace fs = std::filesystem;
 
-std::optional<fs::path> home_dir() {
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return fs::path(home);
+namespace detail {
+namespace {
+
+std::optional<fs::path> absolute_env(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || value[0] != '/') return std::nullopt;
+  return fs::path(value);
+}
+
+Result<fs::path> base_dir(const char* variable, const char* under_home) {
+  if (auto dir = absolute_env(variable)) return *std::move(dir);
+  auto home = home_dir();
+  if (!home) return home.error();
+  return *home / under_home;
+}
+
+}  // namespace
+
+Result<fs::path> home_dir() {
+  if (auto home = absolute_env("HOME")) return *std::move(home);
   std::vector<char> buffer(16384);
   passwd entry{};
   passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
       found->pw_dir && found->pw_dir[0] == '/') {
     return fs::path(found->pw_dir);
   }
-  return std::nullopt;
+  return make_error("no home folder found");
 }
 
-fs::path config_home(const fs::path& home) {
-  // Relative values are invalid and ignored.
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') return config;
-  return home / ".config";
+Result<fs::path> config_home() {
+  return base_dir("XDG_CONFIG_HOME", ".config");
 }
+Result<fs::path> data_home() {
+  return base_dir("XDG_DATA_HOME", ".local/share");
+}
+Result<fs::path> cache_home() {
+  return base_dir("XDG_CACHE_HOME", ".cache");
+}
+std::optional<fs::path> runtime_dir() {
+  return absolute_env("XDG_RUNTIME_DIR");
+}
+
+}  // namespace detail
+
+namespace {
 
 std::string_view trim_front(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -77,7 +105,9 @@ std::optional<fs::path> parse_download_line(std::string_view line, const fs::pat
 }
 
 std::optional<fs::path> xdg_download_dir(const fs::path& home) {
-  std::ifstream file(config_home(home) / "user-dirs.dirs");
+  const auto config = detail::config_home();
+  if (!config) return std::nullopt;
+  std::ifstream file(*config / "user-dirs.dirs");
   std::optional<fs::path> found;
   std::string line;
   while (std::getline(file, line)) {
@@ -89,9 +119,10 @@ std::optional<fs::path> xdg_download_dir(const fs::path& home) {
 
 }  // namespace
 
+// XDG_DOWNLOAD_DIR from user-dirs.dirs when it names one, else ~/Downloads.
 Result<fs::path> downloads_dir() {
-  const auto home = home_dir();
-  if (!home) return make_error("no home folder found");
+  const auto home = detail::home_dir();
+  if (!home) return home.error();
   if (auto dir = xdg_download_dir(*home)) {
     fs::path normal = dir->lexically_normal();
     if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();

@@ -1,20 +1,22 @@
-#include "core/single_instance/socket_location.hpp"
+#include "core/single_instance/socket.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
 
-#include "core/single_instance/unique_fd.hpp"
+#include "core/paths/user_dirs.hpp"
 
 namespace fw::detail {
+
 namespace {
 
 constexpr std::size_t kMaxStem = 64;
@@ -49,12 +51,11 @@ bool is_private_folder(const std::filesystem::path& dir) {
 }
 
 std::optional<std::filesystem::path> runtime_folder() {
-  const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  if (dir == nullptr || *dir != '/') return std::nullopt;
-  const std::filesystem::path path(dir);
+  auto path = runtime_dir();
+  if (!path) return std::nullopt;
   // The runtime folder itself may be reached through a link (some systems do); its owner counts.
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+  if (::stat(path->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
       (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     return std::nullopt;
   }
@@ -70,6 +71,27 @@ Result<std::filesystem::path> tmp_folder(const std::string& stem) {
     return make_error(dir.string() + " is not a private folder of this user");
   }
   return dir;
+}
+
+std::optional<uid_t> peer_uid(int fd) {
+  ucred cred{};
+  socklen_t size = sizeof(cred);
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof(cred)) return std::nullopt;
+  return cred.uid;
+}
+
+// Waits for `fd` to become readable (or writable); false on deadline, stop or error.
+bool wait_ready(int fd, bool for_write, Clock::time_point deadline, int stop_fd) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd fds[2] = {{fd, static_cast<short>(for_write ? POLLOUT : POLLIN), 0}, {stop_fd, POLLIN, 0}};
+    const int n = ::poll(fds, stop_fd >= 0 ? 2 : 1, static_cast<int>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    if (stop_fd >= 0 && fds[1].revents != 0) return false;
+    return fds[0].revents != 0;  // a hang-up or error shows on the next read or write
+  }
 }
 
 }  // namespace
@@ -99,6 +121,61 @@ Result<SocketLocation> socket_location(std::string_view identifier) {
   auto location = in(*dir);
   if (!fits(location.socket)) return make_error("socket path too long: " + location.socket.string());
   return location;
+}
+
+sockaddr_un socket_address(const std::filesystem::path& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
+  return addr;
+}
+
+StartLock::StartLock(const std::filesystem::path& path, Clock::time_point deadline) {
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd.valid()) return;
+  for (;;) {
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+      m_fd = std::move(fd);
+      return;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) return;
+    if (Clock::now() >= deadline) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+bool peer_is_same_user(int fd) {
+  const auto uid = peer_uid(fd);
+  return uid && *uid == ::geteuid();
+}
+
+bool write_all(int fd, std::span<const char> data, Clock::time_point deadline, int stop_fd) {
+  while (!data.empty()) {
+    const auto n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      data = data.subspan(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_ready(fd, true, deadline, stop_fd)) continue;
+    return false;
+  }
+  return true;
+}
+
+bool read_exact(int fd, std::span<char> data, Clock::time_point deadline, int stop_fd) {
+  while (!data.empty()) {
+    const auto n = ::recv(fd, data.data(), data.size(), MSG_DONTWAIT);
+    if (n > 0) {
+      data = data.subspan(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n == 0) return false;  // the peer closed early
+    if (errno == EINTR) continue;
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_ready(fd, false, deadline, stop_fd)) continue;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace fw::detail
