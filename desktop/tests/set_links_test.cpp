@@ -117,10 +117,7 @@ TEST_F(SetLinksTest, UnreadableListsChangeNothing) {
   ASSERT_TRUE(set_links(as_json(links)).ok());
   const auto scripts = view("rail").scripts.size();
 
-  const auto missing =
-      platform()
-          .call(kSiteView, "set_links", fw::Json::object(), testing::service_url("/app"))
-          .get();
+  const auto missing = call_from_site("set_links", fw::Json::object());
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().message,
             "invalid args `links` for command `set_links`: command set_links missing required key links");
