@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/state.hpp"
 #include "config/embedded_assets.hpp"
 #include "config/generated_context.hpp"
+#include "config/settings.hpp"
 #include "fw/app.hpp"
 #include "fw/headless.hpp"
 #include "shell/lifecycle.hpp"
@@ -20,20 +23,42 @@
 namespace quorvane::testing {
 
 // Each test process gets its own home, config and runtime folders, so the single-instance
-// socket and the autostart entry never meet another test's.
+// socket and the autostart entry never meet another test's. They go when the process ends.
+class PrivateHome {
+ public:
+  PrivateHome()
+      : m_dir(std::filesystem::temp_directory_path() /
+              ("quorvane-test-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(m_dir / "config");
+    std::filesystem::create_directories(m_dir / "runtime");
+    std::filesystem::permissions(m_dir / "runtime", std::filesystem::perms::owner_all);
+    ::setenv("HOME", m_dir.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (m_dir / "runtime").c_str(), 1);
+  }
+  ~PrivateHome() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dir, ignored);
+  }
+  PrivateHome(const PrivateHome&) = delete;
+  PrivateHome& operator=(const PrivateHome&) = delete;
+  PrivateHome(PrivateHome&&) = delete;
+  PrivateHome& operator=(PrivateHome&&) = delete;
+
+  [[nodiscard]] const std::filesystem::path& dir() const { return m_dir; }
+
+ private:
+  std::filesystem::path m_dir;
+};
+
 inline const std::filesystem::path& private_home() {
-  static const std::filesystem::path home = [] {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("quorvane-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "config");
-    std::filesystem::create_directories(dir / "runtime");
-    std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
-    ::setenv("HOME", dir.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
-    return dir;
-  }();
-  return home;
+  static const PrivateHome home;
+  return home.dir();
+}
+
+// The service's https address for `path`, on the host this build is for.
+inline std::string service_url(std::string_view path) {
+  return "https://" + std::string(kServiceHost) + std::string(path);
 }
 
 inline fw::AppContext test_context() {
@@ -59,6 +84,14 @@ class AppTest : public ::testing::Test {
     if (!app) return app.error();
     m_runner = std::make_unique<fw::headless::Runner>(std::move(*app));
     return m_runner->start(run_event_handler);
+  }
+
+  // A page command from the site view's page; its effects on the loop are done on return.
+  fw::Answer call_from_site(const std::string& name, const fw::Json& args) {
+    auto answer =
+        platform().call(kSiteView, name, args, service_url("/app?app=mac&appv=1.0.1")).get();
+    platform().flush();
+    return answer;
   }
 
   [[nodiscard]] const fw::AppRef& app() const { return m_runner->app(); }

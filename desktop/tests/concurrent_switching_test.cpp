@@ -22,7 +22,6 @@ namespace {
 using testing::AppTest;
 using testing::web_link;
 
-constexpr const char* kSitePage = "https://quorva.example/app";
 constexpr int kRounds = 300;
 
 Link opening_in(std::int64_t id, std::string open_in) {
@@ -70,7 +69,9 @@ class ConcurrentSwitchingTest : public AppTest {
 
   void set_links(const std::vector<Link>& links) {
     const auto json = fw::Json::parse(write_link_list(links));
-    (void)platform().call(kSiteView, "set_links", {{"links", json}}, std::string(kSitePage)).get();
+    (void)platform()
+        .call(kSiteView, "set_links", {{"links", json}}, testing::service_url("/app"))
+        .get();
   }
 
   std::vector<Link> stored() {

@@ -10,22 +10,11 @@
 namespace quorvane {
 namespace {
 
-using testing::AppTest;
-
-constexpr const char* kSitePage = "https://quorva.example/app?app=mac&appv=1.0.1";
-
-class CommandTest : public AppTest {
- protected:
-  fw::Answer call(const std::string& name, const fw::Json& args) {
-    auto answer = platform().call(kSiteView, name, args, std::string(kSitePage)).get();
-    platform().flush();
-    return answer;
-  }
-};
+using CommandTest = testing::AppTest;
 
 TEST_F(CommandTest, NotifyShowsOneNotificationAndAnswersNull) {
   ASSERT_TRUE(start().ok());
-  const auto answer = call("notify", {{"title", "Tugasan baharu"}, {"body", ""}});
+  const auto answer = call_from_site("notify", {{"title", "Tugasan baharu"}, {"body", ""}});
   ASSERT_TRUE(answer.ok()) << answer.error().message;
   EXPECT_TRUE(answer->is_null());
   const auto shown = platform().notifications();
@@ -36,7 +25,7 @@ TEST_F(CommandTest, NotifyShowsOneNotificationAndAnswersNull) {
 
 TEST_F(CommandTest, NotifyReportsTheFirstMissingArgument) {
   ASSERT_TRUE(start().ok());
-  const auto answer = call("notify", fw::Json::object());
+  const auto answer = call_from_site("notify", fw::Json::object());
   ASSERT_FALSE(answer.ok());
   EXPECT_EQ(answer.error().message,
             "invalid args `title` for command `notify`: command notify missing required key title");
@@ -45,12 +34,12 @@ TEST_F(CommandTest, NotifyReportsTheFirstMissingArgument) {
 
 TEST_F(CommandTest, SetUnreadUpdatesTooltipStripAndBadge) {
   ASSERT_TRUE(start().ok());
-  ASSERT_TRUE(call("set_unread", {{"n", 12}}).ok());
+  ASSERT_TRUE(call_from_site("set_unread", {{"n", 12}}).ok());
   EXPECT_EQ(platform().tray("main")->tooltip, "Quorvane (12)");
   EXPECT_EQ(view("rail").scripts.back(), "window.setBadge && window.setBadge('quorva', 12)");
   EXPECT_EQ(main_window().badge, std::optional<std::int64_t>(12));
 
-  ASSERT_TRUE(call("set_unread", {{"n", 0}}).ok());
+  ASSERT_TRUE(call_from_site("set_unread", {{"n", 0}}).ok());
   EXPECT_EQ(platform().tray("main")->tooltip, "Quorvane");
   EXPECT_EQ(view("rail").scripts.back(), "window.setBadge && window.setBadge('quorva', 0)");
   EXPECT_EQ(main_window().badge, std::nullopt);
@@ -58,16 +47,16 @@ TEST_F(CommandTest, SetUnreadUpdatesTooltipStripAndBadge) {
 
 TEST_F(CommandTest, SetUnreadRefusesAnythingButAnUnsigned32BitInteger) {
   ASSERT_TRUE(start().ok());
-  ASSERT_TRUE(call("set_unread", {{"n", 4294967295U}}).ok());
+  ASSERT_TRUE(call_from_site("set_unread", {{"n", 4294967295U}}).ok());
   const auto scripts_before = view("rail").scripts.size();
   const std::vector<fw::Json> refused = {-1, 2.5, 3.0, 4294967296LL, "3", nullptr, true, fw::Json::array()};
   for (const auto& n : refused) {
-    const auto answer = call("set_unread", {{"n", n}});
+    const auto answer = call_from_site("set_unread", {{"n", n}});
     ASSERT_FALSE(answer.ok()) << n.dump();
     EXPECT_TRUE(answer.error().message.starts_with("invalid args `n` for command `set_unread`: "))
         << answer.error().message;
   }
-  EXPECT_EQ(call("set_unread", fw::Json::object()).error().message,
+  EXPECT_EQ(call_from_site("set_unread", fw::Json::object()).error().message,
             "invalid args `n` for command `set_unread`: command set_unread missing required key n");
   EXPECT_EQ(platform().tray("main")->tooltip, "Quorvane (4294967295)");
   EXPECT_EQ(view("rail").scripts.size(), scripts_before);
@@ -75,7 +64,7 @@ TEST_F(CommandTest, SetUnreadRefusesAnythingButAnUnsigned32BitInteger) {
 
 TEST_F(CommandTest, PrintPagePrintsTheCallingView) {
   ASSERT_TRUE(start().ok());
-  const auto answer = call("print_page", {{"ignored", 1}});
+  const auto answer = call_from_site("print_page", {{"ignored", 1}});
   ASSERT_TRUE(answer.ok());
   EXPECT_EQ(view("quorva").print_requests, 1);
 }
@@ -83,7 +72,7 @@ TEST_F(CommandTest, PrintPagePrintsTheCallingView) {
 TEST_F(CommandTest, NamesAreMatchedExactly) {
   ASSERT_TRUE(start().ok());
   for (const std::string name : {"Print_page", "print_page ", "Notify"}) {
-    EXPECT_FALSE(call(name, fw::Json::object()).ok()) << name;
+    EXPECT_FALSE(call_from_site(name, fw::Json::object()).ok()) << name;
   }
   EXPECT_EQ(view("quorva").print_requests, 0);
 }

@@ -144,7 +144,7 @@ TEST_F(AppTest, OpenSitePathLoadsShowsAndBringsTheWindowForward) {
   show_view(app(), "bm-3");
   open_site_path(app(), "/links?add=1");
   const auto site = view("quorva");
-  EXPECT_EQ(site.url, "https://quorva.example/links?add=1");
+  EXPECT_EQ(site.url, testing::service_url("/links?add=1"));
   EXPECT_TRUE(site.visible);
   EXPECT_FALSE(view("bm-3").visible);
   EXPECT_EQ(active_label(), "quorva");

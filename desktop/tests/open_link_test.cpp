@@ -109,11 +109,11 @@ TEST_F(OpenLinkTest, StripCommandsAnswerNullAfterTheirWork) {
   EXPECT_TRUE(platform().view("bm-9").has_value());
 
   ASSERT_TRUE(platform().call(kRailView, "rail_action", {{"action", "add"}}, local).get().ok());
-  EXPECT_EQ(view("quorva").url, "https://quorva.example/links?add=1");
+  EXPECT_EQ(view("quorva").url, testing::service_url("/links?add=1"));
   ASSERT_TRUE(platform().call(kRailView, "rail_action", {{"action", "manage"}}, local).get().ok());
-  EXPECT_EQ(view("quorva").url, "https://quorva.example/links");
+  EXPECT_EQ(view("quorva").url, testing::service_url("/links"));
   ASSERT_TRUE(platform().call(kRailView, "rail_action", {{"action", "Add"}}, local).get().ok());
-  EXPECT_EQ(view("quorva").url, "https://quorva.example/links");
+  EXPECT_EQ(view("quorva").url, testing::service_url("/links"));
 
   const auto missing = platform().call(kRailView, "open_link", {{"id", 9}}, local).get();
   ASSERT_FALSE(missing.ok());

@@ -14,16 +14,12 @@ namespace {
 using testing::AppTest;
 using testing::web_link;
 
-constexpr const char* kSitePage = "https://quorva.example/app";
-
 fw::Json as_json(const std::vector<Link>& links) { return fw::Json::parse(write_link_list(links)); }
 
 class SetLinksTest : public AppTest {
  protected:
   fw::Answer set_links(const fw::Json& links) {
-    auto answer = platform().call(kSiteView, "set_links", {{"links", links}}, std::string(kSitePage)).get();
-    platform().flush();
-    return answer;
+    return call_from_site("set_links", {{"links", links}});
   }
   std::vector<Link> stored() {
     auto& links = fw::state_of<Links>(app());
@@ -121,8 +117,7 @@ TEST_F(SetLinksTest, UnreadableListsChangeNothing) {
   ASSERT_TRUE(set_links(as_json(links)).ok());
   const auto scripts = view("rail").scripts.size();
 
-  const auto missing =
-      platform().call(kSiteView, "set_links", fw::Json::object(), std::string(kSitePage)).get();
+  const auto missing = call_from_site("set_links", fw::Json::object());
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().message,
             "invalid args `links` for command `set_links`: command set_links missing required key links");

@@ -61,13 +61,13 @@ TEST_F(AppTest, SetupMakesTheWindowViewsAndTray) {
   EXPECT_FALSE(rail.has_navigation_hook || rail.has_download_hook);
 
   const auto site = view("quorva");
-  EXPECT_EQ(site.url, "https://quorva.example/app?app=mac&appv=1.0.1");
+  EXPECT_EQ(site.url, testing::service_url("/app?app=mac&appv=1.0.1"));
   EXPECT_EQ(site.bounds, (fw::LogicalRect{0, 0, 1280, 820}));
   EXPECT_FALSE(site.drop_handler);
   EXPECT_FALSE(site.has_title_hook);
   EXPECT_TRUE(site.has_navigation_hook && site.has_new_window_hook && site.has_download_hook);
   ASSERT_FALSE(site.init_scripts.empty());
-  EXPECT_EQ(site.init_scripts.back().source, site_init_script("quorva.example"));
+  EXPECT_EQ(site.init_scripts.back().source, site_init_script(kServiceHost));
   EXPECT_TRUE(site.init_scripts.back().top_frame_only);
 
   const auto tray = platform().tray("main");
@@ -85,7 +85,7 @@ TEST_F(AppTest, HiddenStartMakesEverythingButShowsNothing) {
   const auto window = main_window();
   EXPECT_FALSE(window.visible);
   EXPECT_EQ(window.views.size(), 2U);
-  EXPECT_EQ(view("quorva").url, "https://quorva.example/app?app=mac&appv=1.0.1");
+  EXPECT_EQ(view("quorva").url, testing::service_url("/app?app=mac&appv=1.0.1"));
   EXPECT_TRUE(platform().tray("main").has_value());
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app_fixture.hpp"
@@ -11,25 +13,33 @@ namespace quorvane {
 namespace {
 
 using testing::AppTest;
+using testing::service_url;
+
+std::string upper_case(std::string_view text) {
+  std::string out(text);
+  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
 
 TEST_F(AppTest, SiteNavigationStaysOnTheServiceHost) {
   ASSERT_TRUE(start().ok());
+  const std::string host(kServiceHost);
   struct Case {
     std::string url;
     bool allowed;
     bool handed_out;
   };
   const std::vector<Case> cases = {
-      {"https://quorva.example/notifications", true, false},
-      {"http://quorva.example/x", true, false},
-      {"https://QUORVA.example:8443/x", true, false},
-      {"https://sub.quorva.example/", false, true},
+      {service_url("/notifications"), true, false},
+      {"http://" + host + "/x", true, false},
+      {"https://" + upper_case(host) + ":8443/x", true, false},
+      {"https://sub." + host + "/", false, true},
       {"https://other.example/", false, true},
       {"mailto:someone@example.org", false, true},
       {"tel:+60312345678", false, true},
       {"about:blank", true, false},
       {"data:text/plain,hi", true, false},
-      {"blob:https://quorva.example/1234", true, false},
+      {"blob:" + service_url("/1234"), true, false},
       {fw::asset_url("rail.html"), true, false},
       {"file:///etc/passwd", false, false},
       {"ftp://files.example/a", false, false},
@@ -44,15 +54,18 @@ TEST_F(AppTest, SiteNavigationStaysOnTheServiceHost) {
 
 TEST_F(AppTest, SiteNewWindowRequestsGoToTheSystemAndTheSiteStays) {
   ASSERT_TRUE(start().ok());
-  const std::vector<std::string> urls = {"https://quorva.example/notifications", "https://other.example/a",
-                                         "mailto:a@b.example", "tel:+60123", "ftp://f.example/",
+  const std::vector<std::string> urls = {service_url("/notifications"),
+                                         "https://other.example/a",
+                                         "mailto:a@b.example",
+                                         "tel:+60123",
+                                         "ftp://f.example/",
                                          "about:blank"};
   for (const auto& url : urls) {
     EXPECT_EQ(platform().new_window(kSiteView, url), fw::NewWindowResponse::Deny) << url;
   }
-  EXPECT_EQ(platform().opened(), (std::vector<std::string>{"https://quorva.example/notifications",
-                                                           "https://other.example/a",
-                                                           "mailto:a@b.example", "tel:+60123"}));
+  EXPECT_EQ(platform().opened(),
+            (std::vector<std::string>{service_url("/notifications"), "https://other.example/a",
+                                      "mailto:a@b.example", "tel:+60123"}));
 }
 
 TEST(Downloads, OnlyDocumentsAndImagesOpen) {
@@ -74,13 +87,13 @@ TEST(Downloads, DestinationKeepsOnlyTheFileName) {
 TEST_F(AppTest, DownloadsLandInDownloadsAndAreAnnounced) {
   ASSERT_TRUE(start().ok());
   const auto downloads = testing::private_home() / "Downloads";
-  EXPECT_EQ(platform().download_requested(kSiteView, "https://quorva.example/r.pdf?dl=1", "/var/tmp/r.pdf"),
+  EXPECT_EQ(platform().download_requested(kSiteView, service_url("/r.pdf?dl=1"), "/var/tmp/r.pdf"),
             downloads / "r.pdf");
 
-  platform().download_finished(kSiteView, "https://quorva.example/r.pdf", downloads / "Laporan.PDF", true);
-  platform().download_finished(kSiteView, "https://quorva.example/a.zip", downloads / "a.zip", true);
-  platform().download_finished(kSiteView, "https://quorva.example/b", std::nullopt, true);
-  platform().download_finished(kSiteView, "https://quorva.example/c.pdf", downloads / "c.pdf", false);
+  platform().download_finished(kSiteView, service_url("/r.pdf"), downloads / "Laporan.PDF", true);
+  platform().download_finished(kSiteView, service_url("/a.zip"), downloads / "a.zip", true);
+  platform().download_finished(kSiteView, service_url("/b"), std::nullopt, true);
+  platform().download_finished(kSiteView, service_url("/c.pdf"), downloads / "c.pdf", false);
   EXPECT_EQ(platform().opened(), (std::vector<std::string>{(downloads / "Laporan.PDF").string()}));
   const auto shown = platform().notifications();
   ASSERT_EQ(shown.size(), 4U);

@@ -99,14 +99,14 @@ TEST_F(TrayMenuTest, FailedRebuildKeepsThePreviousMenu) {
 TEST_F(TrayMenuTest, ItemsOpenTheSitesPagesAndQuit) {
   ASSERT_TRUE(start({"quorvane", "--hidden"}).ok());
   platform().menu_click("main", "site");
-  EXPECT_EQ(platform().opened(), (std::vector<std::string>{"https://quorva.example/muat-turun"}));
+  EXPECT_EQ(platform().opened(), (std::vector<std::string>{testing::service_url("/muat-turun")}));
   EXPECT_FALSE(main_window().visible) << "the download page opens in the browser only";
 
   const std::vector<std::pair<std::string, std::string>> pages = {
       {"today", "/app"}, {"notes", "/notifications"}, {"links", "/links"}};
   for (const auto& [id, path] : pages) {
     platform().menu_click("main", id);
-    EXPECT_EQ(view("quorva").url, "https://quorva.example" + path) << id;
+    EXPECT_EQ(view("quorva").url, testing::service_url(path)) << id;
   }
   EXPECT_TRUE(main_window().visible);
 

@@ -5,6 +5,7 @@ import { after, afterEach, before, beforeEach, describe, test } from 'node:test'
 import { launch, until } from './support/browser.js';
 import { calls, fakeBridge } from './support/fake_bridge.js';
 import { startService } from './support/fake_service.js';
+import { fetched, handled, trackFetches } from './support/page_queue.js';
 
 const SOURCE = readFileSync(new URL('../../desktop/src/bridge/site_script.js', import.meta.url), 'utf8');
 const MARK = "'@SERVICE_HOST@'";
@@ -85,6 +86,7 @@ beforeEach(async () => {
   // Far enough ahead that a busy machine's real time since install has not passed it.
   await page.clock.pauseAt(START + 60_000);
   await page.addInitScript(fakeBridge);
+  await page.addInitScript(trackFetches);
   await page.addInitScript({ content: siteScript(service.host) });
 });
 afterEach(async () => {
@@ -92,8 +94,6 @@ afterEach(async () => {
 });
 
 const open = (path = '/app.html', origin = service.origin) => page.goto(origin + path);
-// The feeds answer from the same server; this gives the page's handlers time to run after.
-const settle = () => new Promise((r) => setTimeout(r, 150));
 const isNative = (target) => target.evaluate(() => [window.open, window.print]
   .map((f) => String(f).includes('[native code]')));
 
@@ -106,7 +106,7 @@ describe('guard', () => {
     assert.deepEqual(await isNative(frame), [true, true]);
     await page.clock.runFor(2500);
     await until(() => service.requests('/notifications/feed').length === 1, 'the top frame\'s poll');
-    await settle();
+    await Promise.all([handled(page), handled(frame)]);
     assert.equal(service.requests('/links/feed').length, 1);
     assert.equal(service.requests('/notifications/feed').length, 1);
     const download = page.waitForEvent('download');
@@ -121,7 +121,7 @@ describe('guard', () => {
     const download = page.waitForEvent('download');
     await page.click('#pdf');
     assert.equal((await download).url(), `${service.otherOrigin}/docs/Report.PDF?a=1&dl=0&b=2`);
-    await settle();
+    await handled(page);
     assert.deepEqual(service.log.filter((r) => r.path.endsWith('/feed')), []);
     assert.deepEqual(await calls(page), []);
   });
@@ -250,10 +250,11 @@ describe('page functions and clicks', () => {
 
   test('window.open loads in place, PDFs as downloads, and always returns null', async () => {
     await open();
+    const loads = [];
+    page.on('request', (r) => { if (r.isNavigationRequest()) loads.push(r.url()); });
     for (const args of [[], [''], [null], [undefined, 'name']]) {
       assert.equal(await page.evaluate((a) => window.open(...a), args), null, JSON.stringify(args));
     }
-    await settle();
     assert.equal(page.url(), `${service.origin}/app.html`);
 
     await assert.rejects(page.evaluate(() => window.open('http://[bad')), /Invalid URL/);
@@ -262,6 +263,8 @@ describe('page functions and clicks', () => {
     const download = page.waitForEvent('download');
     assert.equal(await page.evaluate(() => window.open('docs/x.Pdf?k=v&dl=', '_blank', 'width=9')), null);
     assert.equal((await download).url(), `${service.origin}/docs/x.Pdf?k=v&dl=1`);
+    // The download is the barrier: a load that an earlier call started was asked for before it.
+    assert.deepEqual(loads, [`${service.origin}/docs/x.Pdf?k=v&dl=1`]);
 
     assert.equal(await page.evaluate(() => window.open('/page2.html', 'w', 'popup')), null);
     await page.waitForURL(`${service.origin}/page2.html`);
@@ -278,7 +281,7 @@ describe('link feed', () => {
     for (let load = 0; load < 2; load += 1) {
       await open();
       await until(async () => (await calls(page, 'set_links')).length, 'set_links');
-      await settle();
+      await handled(page);
       assert.deepEqual(await calls(page, 'set_links'), [{ name: 'set_links', args: { links: [L] } }]);
     }
     assert.deepEqual(service.requests('/links/feed').map((r) => r.cookie), ['sid=abc', 'sid=abc']);
@@ -302,7 +305,7 @@ describe('link feed', () => {
       const fed = page.waitForResponse((r) => r.url().endsWith('/links/feed'));
       await open();
       await (await fed).finished();
-      await settle();
+      await handled(page);
       assert.deepEqual((await calls(page, 'set_links')).map((c) => c.args.links), sent, JSON.stringify(answer));
     }
   });
@@ -319,7 +322,7 @@ describe('notification poll', () => {
     const answered = page.waitForResponse((r) => r.url().includes('/notifications/feed'));
     await page.clock.runFor(ms);
     await (await answered).finished();
-    await settle();
+    await handled(page);
     assert.equal(polls().length, count + 1);
   };
 
@@ -334,7 +337,7 @@ describe('notification poll', () => {
     await open();
     assert.equal(await stored(), null);
     await page.clock.runFor(2499);
-    await settle();
+    await handled(page);
     assert.deepEqual(polls(), []);
 
     await poll(1);
@@ -441,13 +444,14 @@ describe('notification poll', () => {
     await until(() => polls().length === 1, 'the first poll');
     // The tick a minute on finds the first poll still open and leaves it be.
     await page.clock.runFor(60000);
-    await settle();
+    // Due timers run within runFor, so a second poll would have been asked for by now.
+    assert.deepEqual(await fetched(page), ['/links/feed', '/notifications/feed?after=0']);
     assert.deepEqual(polls(), ['/notifications/feed?after=0']);
 
     const answered = page.waitForResponse((r) => r.url().includes('/notifications/feed'));
     first.release();
     await (await answered).finished();
-    await settle();
+    await handled(page);
     assert.deepEqual(await notified(), []);
     assert.equal(await stored(), '5');
 
@@ -471,7 +475,7 @@ describe('notification poll', () => {
     const failed = page.waitForEvent('requestfailed');
     await page.clock.runFor(20000);
     assert.match((await failed).url(), /\/notifications\/feed\?after=0$/);
-    await settle();
+    await handled(page);
     assert.deepEqual(await unread(), []);
     await poll(40000);
     assert.deepEqual(await unread(), [1]);

@@ -4,11 +4,9 @@
 // that writes down what it was given, under a private XDG_DATA_HOME.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "bridge/site_policy.hpp"
 #include "bridge/site_script.hpp"
 #include "config/settings.hpp"
+#include "fake_default_app.hpp"
 #include "fw/plugins.hpp"
 #include "gtk_fixture.hpp"
 #include "http_server.hpp"
@@ -32,52 +31,16 @@ using fw_gtk_test::HttpServer;
 using fw_gtk_test::run_js;
 using fw_gtk_test::wait_until;
 
-// A home and a desktop whose default application for web, mail and PDF is a script that writes
-// down each argument. GIO reads these folders on first use, so this is set up before any test.
-struct FakeDesktop {
-  fs::path root;
-  fs::path record;
-
-  FakeDesktop() {
-    char pattern[] = "/tmp/qv-view-clicks-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    root = pattern;
-    record = root / "record.txt";
-    fs::create_directories(root / "data" / "applications");
-    fs::create_directories(root / "config");
-    fs::create_directories(root / "home" / "Downloads");
-    const fs::path script = root / "record.sh";
-    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
-                          << record.string() << "'; done\n";
-    chmod(script.c_str(), 0755);
-    const std::string types =
-        "x-scheme-handler/https;x-scheme-handler/http;x-scheme-handler/mailto;application/pdf;";
-    std::ofstream(root / "data" / "applications" / "qv-recorder.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\nExec="
-        << script.string() << " %u\nMimeType=" << types << "\n";
-    std::ofstream defaults(root / "config" / "mimeapps.list");
-    defaults << "[Default Applications]\n";
-    for (const char* type : {"x-scheme-handler/https", "x-scheme-handler/http",
-                             "x-scheme-handler/mailto", "application/pdf"}) {
-      defaults << type << "=qv-recorder.desktop\n";
-    }
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+// A home and a desktop whose default application for web, mail and PDF writes down each
+// argument. GIO reads these folders on first use, so this is set up before any test.
+struct FakeDesktop : fw_test::FakeDefaultApp {
+  FakeDesktop()
+      : FakeDefaultApp("qv-view-clicks", {"x-scheme-handler/https", "x-scheme-handler/http",
+                                          "x-scheme-handler/mailto", "application/pdf"}) {
+    fs::create_directories(downloads());
     setenv("HOME", (root / "home").c_str(), 1);
-    unsetenv("XDG_CURRENT_DESKTOP");
   }
-  ~FakeDesktop() { fs::remove_all(root); }
-  FakeDesktop(const FakeDesktop&) = delete;
-  FakeDesktop& operator=(const FakeDesktop&) = delete;
-  FakeDesktop(FakeDesktop&&) = delete;
-  FakeDesktop& operator=(FakeDesktop&&) = delete;
 
-  [[nodiscard]] std::vector<std::string> received() const {
-    std::ifstream in(record);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
   [[nodiscard]] fs::path downloads() const { return root / "home" / "Downloads"; }
 };
 
@@ -111,33 +74,33 @@ fw::ViewBuilder probe_view() {
   return fw::new_view_builder("probe", fw::ViewContent::external(*fw::parse_url("about:blank")));
 }
 
+// What the site view and a link view both get: no drop interception, the app's download
+// handler, and its new-window handler.
+void add_view_hooks(fw::ViewBuilder& view, const fw::AppRef& app) {
+  fw::disable_drop_handler(view);
+  fw::set_new_window_hook(view, [app](const fw::Url& url, const fw::WindowFeatures& features) {
+    return link_view_new_window(app, url, features);
+  });
+  fw::set_download_hook(view, [app](const fw::View& v, fw::DownloadEvent& event) {
+    return download_handler(app, v, event);
+  });
+}
+
 // The site view as the setup step builds it.
 fw::ViewBuilder site_view(const fw::AppRef& app) {
   const auto address = "http://" + std::string(kServiceHost) + "/app";
   auto site = fw::new_view_builder("quorva", fw::ViewContent::external(*fw::parse_url(address)));
   fw::add_init_script(site, site_init_script(kServiceHost), true);
-  fw::disable_drop_handler(site);
   fw::set_navigation_hook(site,
                           [app](const fw::Url& url) { return site_navigation_handler(app, url); });
-  fw::set_new_window_hook(site, [app](const fw::Url& url, const fw::WindowFeatures& features) {
-    return link_view_new_window(app, url, features);
-  });
-  fw::set_download_hook(site, [app](const fw::View& view, fw::DownloadEvent& event) {
-    return download_handler(app, view, event);
-  });
+  add_view_hooks(site, app);
   return site;
 }
 
 // A link view as opening a link builds it.
 fw::ViewBuilder link_view(const fw::AppRef& app, const std::string& url) {
   auto view = fw::new_view_builder("bm-42", fw::ViewContent::external(*fw::parse_url(url)));
-  fw::disable_drop_handler(view);
-  fw::set_new_window_hook(view, [app](const fw::Url& target, const fw::WindowFeatures& features) {
-    return link_view_new_window(app, target, features);
-  });
-  fw::set_download_hook(view, [app](const fw::View& v, fw::DownloadEvent& event) {
-    return download_handler(app, v, event);
-  });
+  add_view_hooks(view, app);
   return view;
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/fake_default_app.hpp"
 #include "bus_peer.hpp"
 #include "linux/desktop_services.hpp"
 
@@ -17,50 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A desktop whose default handler for https links and PDF files is a script that writes down
-// each argument it was started with. GIO reads these folders on first use, so this is set up
-// before any test runs.
-struct FakeDesktop {
-  fs::path root;
-  fs::path record;
-
-  FakeDesktop() {
-    char pattern[] = "/tmp/qv-opener-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    root = pattern;
-    record = root / "record.txt";
-    fs::create_directories(root / "data" / "applications");
-    fs::create_directories(root / "config");
-    const fs::path script = root / "record.sh";
-    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << record.string()
-                          << "'; done\n";
-    chmod(script.c_str(), 0755);
-    std::ofstream(root / "data" / "applications" / "qv-recorder.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\nExec=" << script.string()
-        << " %u\nMimeType=x-scheme-handler/https;application/pdf;\n";
-    std::ofstream(root / "config" / "mimeapps.list")
-        << "[Default Applications]\nx-scheme-handler/https=qv-recorder.desktop\n"
-           "application/pdf=qv-recorder.desktop\n";
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    unsetenv("XDG_CURRENT_DESKTOP");
-  }
-  ~FakeDesktop() { fs::remove_all(root); }
-  FakeDesktop(const FakeDesktop&) = delete;
-  FakeDesktop& operator=(const FakeDesktop&) = delete;
-  FakeDesktop(FakeDesktop&&) = delete;
-  FakeDesktop& operator=(FakeDesktop&&) = delete;
-
-  [[nodiscard]] std::vector<std::string> received() const {
-    std::ifstream in(record);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-};
+// The default application for https links and PDF files writes down its arguments.
+using FakeDesktop = fw_test::FakeDefaultApp;
 
 FakeDesktop& fake_desktop() {
-  static FakeDesktop desktop;
+  static FakeDesktop desktop("qv-opener", {"x-scheme-handler/https", "application/pdf"});
   return desktop;
 }
 [[maybe_unused]] const FakeDesktop& k_set_up_early = fake_desktop();
