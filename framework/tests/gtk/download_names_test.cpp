@@ -28,6 +28,11 @@ std::map<std::string, std::string> folder_contents(const fs::path& folder) {
   return out;
 }
 
+// What folder_contents gives for "report.pdf" and "report (1).pdf" holding these texts.
+std::map<std::string, std::string> two_reports(const std::string& first, const std::string& second) {
+  return {{"report.pdf", first}, {"report (1).pdf", second}};
+}
+
 HttpResponse pdf(std::string body) {
   return {200,
           "application/pdf",
@@ -105,9 +110,7 @@ TEST(GtkDownloadNames, TheSameFileTwiceKeepsTheFirstAndNumbersTheSecond) {
     ASSERT_TRUE(done[0].success && done[1].success);
     EXPECT_EQ(done[0].path, folder.path() / "report.pdf");
     EXPECT_EQ(done[1].path, folder.path() / "report (1).pdf");
-    EXPECT_EQ(folder_contents(folder.path()),
-              (std::map<std::string, std::string>{{"report.pdf", "%PDF-1.4 first"},
-                                                  {"report (1).pdf", "%PDF-1.4 second"}}));
+    EXPECT_EQ(folder_contents(folder.path()), two_reports("%PDF-1.4 first", "%PDF-1.4 second"));
   });
 }
 
@@ -134,9 +137,7 @@ TEST(GtkDownloadNames, TwoAtOnceGetTwoFiles) {
     }
     EXPECT_EQ(paths,
               (std::set<fs::path>{folder.path() / "report.pdf", folder.path() / "report (1).pdf"}));
-    EXPECT_EQ(folder_contents(folder.path()),
-              (std::map<std::string, std::string>{{"report.pdf", "%PDF-1.4 both"},
-                                                  {"report (1).pdf", "%PDF-1.4 both"}}));
+    EXPECT_EQ(folder_contents(folder.path()), two_reports("%PDF-1.4 both", "%PDF-1.4 both"));
   });
 }
 
