@@ -14,7 +14,8 @@ void show_notification_without_server(benchmark::State& state) {
     state.SkipWithError("needs a session bus: run under dbus-run-session");
     return;
   }
-  DesktopServices services{{"Quorvane", "com.brellwick.quorvane", "com.brellwick.quorvane.desktop"}, {}};
+  DesktopServices services{{"Quorvane", "com.brellwick.quorvane", "com.brellwick.quorvane.desktop"},
+                           {}};
   testing::BusPeer dock;
   dock.subscribe("com.canonical.Unity.LauncherEntry", "Update");
   // The first call opens the bus; the badge behind it on the same connection shows it is open.

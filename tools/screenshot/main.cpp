@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
     add_views(ref, server.url("/site"));
     std::thread([ref, answered, file] {
       std::unique_lock lock(answered->mutex);
-      if (!answered->changed.wait_for(lock, std::chrono::seconds(30), [&] { return answered->done; })) {
+      if (!answered->changed.wait_for(lock, std::chrono::seconds(30),
+                                      [&] { return answered->done; })) {
         std::fprintf(stderr, "fw_screenshot: the site never called native code\n");
         fw::exit_app(ref, 1);
         return;

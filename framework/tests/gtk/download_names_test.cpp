@@ -29,7 +29,8 @@ std::map<std::string, std::string> folder_contents(const fs::path& folder) {
 }
 
 // What folder_contents gives for "report.pdf" and "report (1).pdf" holding these texts.
-std::map<std::string, std::string> two_reports(const std::string& first, const std::string& second) {
+std::map<std::string, std::string> two_reports(const std::string& first,
+                                               const std::string& second) {
   return {{"report.pdf", first}, {"report (1).pdf", second}};
 }
 
@@ -153,17 +154,20 @@ TEST(GtkDownloadNames, ARefusedDownloadIsSilentAndOneWithNowhereToGoFails) {
     requested.destination = dir / "missing" / requested.destination.filename();
     return true;
   };
-  folder.run(server, [&](const fw::AppRef& ref) {
-    server.route("/report.pdf", pdf("%PDF-1.4"));
-    run_js(ref, "page", "location.href = '/report.pdf?refuse'");
-    ASSERT_TRUE(wait_until([&] { return refused; }));
-    // The next download's report comes after anything the refused one could have sent.
-    run_js(ref, "page", "location.href = '/report.pdf?place'");
-    ASSERT_TRUE(folder.wait_for_finished(1));
-    EXPECT_EQ(folder.finished()[0].url.query(), "place");
-    EXPECT_FALSE(folder.finished()[0].success);
-    EXPECT_TRUE(fs::is_empty(folder.path()));
-  }, place);
+  folder.run(
+      server,
+      [&](const fw::AppRef& ref) {
+        server.route("/report.pdf", pdf("%PDF-1.4"));
+        run_js(ref, "page", "location.href = '/report.pdf?refuse'");
+        ASSERT_TRUE(wait_until([&] { return refused; }));
+        // The next download's report comes after anything the refused one could have sent.
+        run_js(ref, "page", "location.href = '/report.pdf?place'");
+        ASSERT_TRUE(folder.wait_for_finished(1));
+        EXPECT_EQ(folder.finished()[0].url.query(), "place");
+        EXPECT_FALSE(folder.finished()[0].success);
+        EXPECT_TRUE(fs::is_empty(folder.path()));
+      },
+      place);
 }
 
 struct FailureCase {

@@ -107,7 +107,8 @@ LoadEvents::LoadEvents(WebKitWebView* view)
     : m_connection(view, "load-changed", &LoadEvents::on_changed, this) {}
 
 bool LoadEvents::saw(WebKitLoadEvent kind) const {
-  return std::any_of(m_events.begin(), m_events.end(), [&](const Event& e) { return e.kind == kind; });
+  return std::any_of(m_events.begin(), m_events.end(),
+                     [&](const Event& e) { return e.kind == kind; });
 }
 
 void LoadEvents::on_changed(WebKitWebView* view, WebKitLoadEvent kind, LoadEvents* self) {

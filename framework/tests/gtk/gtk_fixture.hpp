@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "../linux/file_text.hpp"
+#include "../linux/run_until.hpp"
 #include "fw/acl.hpp"
 #include "fw/app.hpp"
 #include "fw/assets.hpp"
-#include "../linux/file_text.hpp"
-#include "../linux/run_until.hpp"
 #include "fw/window.hpp"
 #include "gtk/gtk_backend.hpp"
 #include "gtk/signal.hpp"

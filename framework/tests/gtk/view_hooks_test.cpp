@@ -164,16 +164,18 @@ TEST(GtkViewHooks, ViewWithoutDownloadHookDownloadsNothing) {
   server.page("/start", "<!doctype html><title>start</title>");
   server.route("/file", {200, "application/pdf", "%PDF",
                          {{"Content-Disposition", "attachment; filename=\"x.pdf\""}}});
-  run_page(server, "/start", [](fw::ViewBuilder&) {}, [&](const fw::AppRef& ref) {
-    const LoadEvents loads(web_view(ref, "page"));
-    run_js(ref, "page", "location.href = '/file'");
-    // The navigation ends whatever became of the response.
-    ASSERT_TRUE(wait_until([&] { return loads.saw(WEBKIT_LOAD_FINISHED); }));
-    const auto r = server.requests();
-    EXPECT_NE(std::find(r.begin(), r.end(), "/file"), r.end());
-    EXPECT_FALSE(loads.saw(WEBKIT_LOAD_COMMITTED));
-    EXPECT_EQ(run_js(ref, "page", "return document.title").text, "\"start\"");
-  });
+  run_page(
+      server, "/start", [](fw::ViewBuilder&) {},
+      [&](const fw::AppRef& ref) {
+        const LoadEvents loads(web_view(ref, "page"));
+        run_js(ref, "page", "location.href = '/file'");
+        // The navigation ends whatever became of the response.
+        ASSERT_TRUE(wait_until([&] { return loads.saw(WEBKIT_LOAD_FINISHED); }));
+        const auto r = server.requests();
+        EXPECT_NE(std::find(r.begin(), r.end(), "/file"), r.end());
+        EXPECT_FALSE(loads.saw(WEBKIT_LOAD_COMMITTED));
+        EXPECT_EQ(run_js(ref, "page", "return document.title").text, "\"start\"");
+      });
 }
 
 }  // namespace

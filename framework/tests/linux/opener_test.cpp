@@ -111,7 +111,8 @@ TEST_F(OpenerTest, WorksFromAnotherThreadAndRefusesWhatIsNeitherUrlNorPath) {
   const std::string after = "https://links.example/after";
   ASSERT_TRUE(services.open_external(after).ok());
   ASSERT_TRUE(run_until([&] { return fake_desktop().received().back() == after; }, 10s));
-  EXPECT_EQ(fake_desktop().received(), (std::vector<std::string>{"https://links.example/worker", after}));
+  EXPECT_EQ(fake_desktop().received(),
+            (std::vector<std::string>{"https://links.example/worker", after}));
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ TEST_F(TrayTest, RegistersItsNameAndAnswersPropertyReadsOnBothNames) {
 
 // The bus name a tray item of this process holds, once it holds one.
 std::string item_name(BusPeer& peer) {
-  const auto names = peer.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                               "ListNames", nullptr);
+  const auto names = peer.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus", "ListNames", nullptr);
   if (!names) return {};
   const std::string prefix = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-";
   GVariantIter* iter = nullptr;

@@ -124,7 +124,8 @@ inline PeerResult run_peer(const std::vector<std::string>& argv, const std::file
   if (spawned != 0) return {};
 
   int status = 0;
-  if (!poll_until([&] { return ::waitpid(pid, &status, WNOHANG) != 0; }, std::chrono::seconds(20))) {
+  if (!poll_until([&] { return ::waitpid(pid, &status, WNOHANG) != 0; },
+                  std::chrono::seconds(20))) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     return {};
