@@ -55,8 +55,9 @@ WebKitWebView* web_view(const fw::AppRef& app, const std::string& label);
 GtkWidget* view_widget(const fw::AppRef& app, const std::string& label);
 GtkWindow* native_window(const fw::AppRef& app, const std::string& label);
 
-// Iterates the main context until `done` holds or the time is up; returns done().
-inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 15000) {
+// Iterates the main context until `done` holds or the time is up; returns done(). The time only
+// fails a test, so it allows for a loaded machine.
+inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 60000) {
   return fw::linux_desktop::testing::run_until(done, std::chrono::milliseconds(timeout_ms));
 }
 
