@@ -1,6 +1,7 @@
 // The run loop: setup, run events, exit codes and the end of the process.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <mutex>
 #include <vector>
@@ -54,26 +55,34 @@ TEST(Run, SetupRunsOnTheLoopBeforeReadyAndReopenCarriesTheFlag) {
   EXPECT_FALSE(seen[2].has_visible_windows);
 }
 
-TEST(Run, ExitAppEndsTheLoopWithItsCode) {
+// Starts a plain app, lets `ask` end its loop, and checks that the loop ended with `code`:
+// ready, the request, then the exit.
+void expect_loop_ends_with(int code, const std::function<void(fw::headless::Runner&)>& ask) {
   Events events;
   auto app = fw::build_app(fw::new_app_builder(), fw::AppContext{});
   ASSERT_TRUE(app.ok());
   fw::headless::Runner runner(std::move(*app));
   ASSERT_TRUE(runner.start(events.callback()).ok());
-  std::promise<void> asked;
-  fw::spawn_task([&asked, app = runner.app()] {
-    fw::exit_app(app, 3);
-    asked.set_value();
-  });
-  asked.get_future().wait();
+  ask(runner);
   runner.stop();
-  EXPECT_EQ(runner.platform().exit_code(), 3);
+  EXPECT_EQ(runner.platform().exit_code(), code);
   const auto seen = events.snapshot();
   ASSERT_EQ(seen.size(), 3U);
   EXPECT_EQ(seen[1].kind, Kind::ExitRequested);
-  EXPECT_EQ(seen[1].exit_code, 3);
+  EXPECT_EQ(seen[1].exit_code, code);
   EXPECT_EQ(seen[2].kind, Kind::Exit);
-  EXPECT_EQ(seen[2].exit_code, 3);
+  EXPECT_EQ(seen[2].exit_code, code);
+}
+
+TEST(Run, ExitAppEndsTheLoopWithItsCode) {
+  expect_loop_ends_with(3, [](fw::headless::Runner& runner) {
+    std::promise<void> asked;
+    fw::spawn_task([&asked, app = runner.app()] {
+      fw::exit_app(app, 3);
+      asked.set_value();
+    });
+    asked.get_future().wait();
+  });
 }
 
 TEST(Run, AFailedSetupIsReportedToTheRunner) {
@@ -91,20 +100,10 @@ TEST(Run, AFailedSetupIsReportedToTheRunner) {
 }
 
 TEST(Run, AnExitRequestFromThePlatformIsNeverRefused) {
-  Events events;
-  auto app = fw::build_app(fw::new_app_builder(), fw::AppContext{});
-  ASSERT_TRUE(app.ok());
-  fw::headless::Runner runner(std::move(*app));
-  ASSERT_TRUE(runner.start(events.callback()).ok());
-  auto& core = runner.app().core();
-  ASSERT_TRUE(core.backend().post([&core] { core.sink->exit_requested(4); }));
-  runner.stop();
-  const auto seen = events.snapshot();
-  ASSERT_EQ(seen.size(), 3U);
-  EXPECT_EQ(seen[1].kind, Kind::ExitRequested);
-  EXPECT_EQ(seen[1].exit_code, 4);
-  EXPECT_EQ(seen[2].kind, Kind::Exit);
-  EXPECT_EQ(seen[2].exit_code, 4);
+  expect_loop_ends_with(4, [](fw::headless::Runner& runner) {
+    auto& core = runner.app().core();
+    ASSERT_TRUE(core.backend().post([&core] { core.sink->exit_requested(4); }));
+  });
 }
 
 class FailingPlugin final : public fw::Plugin {

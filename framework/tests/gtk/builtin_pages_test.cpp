@@ -19,10 +19,6 @@ const Assets& pages() {
   return assets;
 }
 
-fw::ViewBuilder blank_view(const std::string& label) {
-  return fw::new_view_builder(label, fw::ViewContent::external(*fw::parse_url("about:blank")));
-}
-
 TEST(GtkBuiltInPages, PathsResolveWithTheAssetServiceFallbacks) {
   struct Case {
     std::string path;
@@ -57,9 +53,7 @@ TEST(GtkBuiltInPages, BuiltInPageIsItsOwnSecureOrigin) {
     make_window(ref, "main", 400, 300,
                 {{fw::new_view_builder("page", fw::ViewContent::built_in("rail.html")),
                   {0, 0, 400, 300}}});
-    ASSERT_TRUE(wait_until([&] {
-      return run_js(ref, "page", "return document.title").text == "\"rail\"";
-    }));
+    ASSERT_TRUE(wait_for_title(ref, "page", "rail"));
     EXPECT_EQ(run_js(ref, "page", "return location.href").text, "\"fwapp://localhost/rail.html\"");
     EXPECT_EQ(run_js(ref, "page", "return window.isSecureContext").text, "true");
     EXPECT_EQ(run_js(ref, "page", "return location.protocol").text, "\"fwapp:\"");

@@ -245,9 +245,7 @@ TEST(GtkCommandBridge, BuiltInPageCallsAsLocal) {
     make_window(ref, "main", 400, 300,
                 {{fw::new_view_builder("page", fw::ViewContent::built_in("index.html")),
                   {0, 0, 400, 300}}});
-    ASSERT_TRUE(wait_until([&] {
-      return run_js(ref, "page", "return document.title").text == "\"local\"";
-    }));
+    ASSERT_TRUE(wait_for_title(ref, "page", "local"));
     EXPECT_EQ(outcome_of(ref, "invokeCommand('local_echo', {x: true})"), R"(resolved {"x":true})");
     EXPECT_EQ(outcome_of(ref, "invokeCommand('echo')"), "rejected Command echo not allowed by ACL");
   });

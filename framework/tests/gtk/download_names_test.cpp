@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
 #include "gtk_fixture.hpp"
@@ -18,13 +17,7 @@ namespace fw_gtk_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using fw::linux_desktop::testing::file_text;
 
 // Every file in the folder and its contents.
 std::map<std::string, std::string> folder_contents(const fs::path& folder) {
@@ -33,6 +26,12 @@ std::map<std::string, std::string> folder_contents(const fs::path& folder) {
     out[entry.path().filename()] = file_text(entry.path());
   }
   return out;
+}
+
+// What folder_contents gives for "report.pdf" and "report (1).pdf" holding these texts.
+std::map<std::string, std::string> two_reports(const std::string& first,
+                                               const std::string& second) {
+  return {{"report.pdf", first}, {"report (1).pdf", second}};
 }
 
 HttpResponse pdf(std::string body) {
@@ -62,10 +61,24 @@ class DownloadFolder {
   // `place` may move a requested download elsewhere or refuse it.
   using Placer = std::function<bool(const fs::path& folder, fw::DownloadRequested&)>;
 
-  void open_view(const fw::AppRef& app, HttpServer& server, Placer place = nullptr) {
+  // Runs `body` in an app whose view "page" downloads here and shows the server's /start.
+  void run(HttpServer& server, const std::function<void(const fw::AppRef&)>& body,
+           Placer place = nullptr) {
+    GtkApp app;
+    app.run([&](const fw::AppRef& ref) {
+      open_view(ref, server, place);
+      if (!::testing::Test::HasFatalFailure()) body(ref);
+    });
+  }
+
+  bool wait_for_finished(std::size_t count) {
+    return wait_until([&] { return m_finished.size() >= count; });
+  }
+
+ private:
+  void open_view(const fw::AppRef& app, HttpServer& server, const Placer& place) {
     server.page("/start", "<!doctype html><title>start</title>");
-    auto builder =
-        fw::new_view_builder("page", fw::ViewContent::external(*fw::parse_url("about:blank")));
+    auto builder = blank_view("page");
     fw::set_download_hook(builder, [this, place](const fw::View&, fw::DownloadEvent& event) {
       if (auto* requested = std::get_if<fw::DownloadRequested>(&event)) {
         if (place) return place(m_path, *requested);
@@ -79,11 +92,6 @@ class DownloadFolder {
     ASSERT_TRUE(load_and_wait(app, "page", server.url("/start")));
   }
 
-  bool wait_for_finished(std::size_t count) {
-    return wait_until([&] { return m_finished.size() >= count; });
-  }
-
- private:
   fs::path m_path;
   std::vector<fw::DownloadFinished> m_finished;
 };
@@ -91,9 +99,7 @@ class DownloadFolder {
 TEST(GtkDownloadNames, TheSameFileTwiceKeepsTheFirstAndNumbersTheSecond) {
   HttpServer server;
   DownloadFolder folder;
-  GtkApp app;
-  app.run([&](const fw::AppRef& ref) {
-    folder.open_view(ref, server);
+  folder.run(server, [&](const fw::AppRef& ref) {
     server.route("/report.pdf", pdf("%PDF-1.4 first"));
     run_js(ref, "page", "location.href = '/report.pdf?dl=1'");
     ASSERT_TRUE(folder.wait_for_finished(1));
@@ -105,18 +111,14 @@ TEST(GtkDownloadNames, TheSameFileTwiceKeepsTheFirstAndNumbersTheSecond) {
     ASSERT_TRUE(done[0].success && done[1].success);
     EXPECT_EQ(done[0].path, folder.path() / "report.pdf");
     EXPECT_EQ(done[1].path, folder.path() / "report (1).pdf");
-    EXPECT_EQ(folder_contents(folder.path()),
-              (std::map<std::string, std::string>{{"report.pdf", "%PDF-1.4 first"},
-                                                  {"report (1).pdf", "%PDF-1.4 second"}}));
+    EXPECT_EQ(folder_contents(folder.path()), two_reports("%PDF-1.4 first", "%PDF-1.4 second"));
   });
 }
 
 TEST(GtkDownloadNames, TwoAtOnceGetTwoFiles) {
   HttpServer server;
   DownloadFolder folder;
-  GtkApp app;
-  app.run([&](const fw::AppRef& ref) {
-    folder.open_view(ref, server);
+  folder.run(server, [&](const fw::AppRef& ref) {
     // Neither body is sent before both downloads have asked for their file.
     auto response = pdf("%PDF-1.4 both");
     response.body_after_requests = 2;
@@ -136,36 +138,36 @@ TEST(GtkDownloadNames, TwoAtOnceGetTwoFiles) {
     }
     EXPECT_EQ(paths,
               (std::set<fs::path>{folder.path() / "report.pdf", folder.path() / "report (1).pdf"}));
-    EXPECT_EQ(folder_contents(folder.path()),
-              (std::map<std::string, std::string>{{"report.pdf", "%PDF-1.4 both"},
-                                                  {"report (1).pdf", "%PDF-1.4 both"}}));
+    EXPECT_EQ(folder_contents(folder.path()), two_reports("%PDF-1.4 both", "%PDF-1.4 both"));
   });
 }
 
 TEST(GtkDownloadNames, ARefusedDownloadIsSilentAndOneWithNowhereToGoFails) {
   HttpServer server;
   DownloadFolder folder;
-  GtkApp app;
   bool refused = false;
-  app.run([&](const fw::AppRef& ref) {
-    folder.open_view(ref, server, [&](const fs::path& dir, fw::DownloadRequested& requested) {
-      if (requested.url.query() == "refuse") {
-        refused = true;
-        return false;
-      }
-      requested.destination = dir / "missing" / requested.destination.filename();
-      return true;
-    });
-    server.route("/report.pdf", pdf("%PDF-1.4"));
-    run_js(ref, "page", "location.href = '/report.pdf?refuse'");
-    ASSERT_TRUE(wait_until([&] { return refused; }));
-    // The next download's report comes after anything the refused one could have sent.
-    run_js(ref, "page", "location.href = '/report.pdf?place'");
-    ASSERT_TRUE(folder.wait_for_finished(1));
-    EXPECT_EQ(folder.finished()[0].url.query(), "place");
-    EXPECT_FALSE(folder.finished()[0].success);
-    EXPECT_TRUE(fs::is_empty(folder.path()));
-  });
+  const auto place = [&](const fs::path& dir, fw::DownloadRequested& requested) {
+    if (requested.url.query() == "refuse") {
+      refused = true;
+      return false;
+    }
+    requested.destination = dir / "missing" / requested.destination.filename();
+    return true;
+  };
+  folder.run(
+      server,
+      [&](const fw::AppRef& ref) {
+        server.route("/report.pdf", pdf("%PDF-1.4"));
+        run_js(ref, "page", "location.href = '/report.pdf?refuse'");
+        ASSERT_TRUE(wait_until([&] { return refused; }));
+        // The next download's report comes after anything the refused one could have sent.
+        run_js(ref, "page", "location.href = '/report.pdf?place'");
+        ASSERT_TRUE(folder.wait_for_finished(1));
+        EXPECT_EQ(folder.finished()[0].url.query(), "place");
+        EXPECT_FALSE(folder.finished()[0].success);
+        EXPECT_TRUE(fs::is_empty(folder.path()));
+      },
+      place);
 }
 
 struct FailureCase {
@@ -185,9 +187,7 @@ TEST_P(GtkFailedDownloads, DeleteNoFileTheyDidNotMake) {
   HttpServer server;
   DownloadFolder folder;
   for (const auto& [name, text] : c.existing) std::ofstream(folder.path() / name) << text;
-  GtkApp app;
-  app.run([&](const fw::AppRef& ref) {
-    folder.open_view(ref, server);
+  folder.run(server, [&](const fw::AppRef& ref) {
     server.route("/report.pdf", c.response);
     run_js(ref, "page", "location.href = '/report.pdf?dl=1'");
     ASSERT_TRUE(folder.wait_for_finished(1));

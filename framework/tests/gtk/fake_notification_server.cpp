@@ -2,33 +2,17 @@
 
 #include <cstring>
 
+#include "../linux/notifications_interface.hpp"
 #include "gtk_fixture.hpp"
 
 namespace fw_gtk_test {
-namespace {
 
-constexpr const char* kInterface = R"(<node>
-  <interface name="org.freedesktop.Notifications">
-    <method name="Notify">
-      <arg direction="in" type="s"/><arg direction="in" type="u"/><arg direction="in" type="s"/>
-      <arg direction="in" type="s"/><arg direction="in" type="s"/><arg direction="in" type="as"/>
-      <arg direction="in" type="a{sv}"/><arg direction="in" type="i"/>
-      <arg direction="out" type="u"/>
-    </method>
-    <method name="GetCapabilities"><arg direction="out" type="as"/></method>
-    <method name="GetServerInformation">
-      <arg direction="out" type="s"/><arg direction="out" type="s"/>
-      <arg direction="out" type="s"/><arg direction="out" type="s"/>
-    </method>
-  </interface>
-</node>)";
-
-}  // namespace
+using fw::linux_desktop::testing::k_notifications_interface;
 
 FakeNotificationServer::FakeNotificationServer() {
   m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (m_bus == nullptr) return;
-  m_node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
+  m_node = g_dbus_node_info_new_for_xml(k_notifications_interface, nullptr);
   static const GDBusInterfaceVTable vtable{&FakeNotificationServer::on_call, nullptr, nullptr, {}};
   m_object = g_dbus_connection_register_object(m_bus, "/org/freedesktop/Notifications",
                                                m_node->interfaces[0], &vtable, this, nullptr,
@@ -62,9 +46,11 @@ void FakeNotificationServer::on_call(GDBusConnection*, const gchar*, const gchar
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 1u));
   } else if (std::strcmp(method, "GetCapabilities") == 0) {
     g_dbus_method_invocation_return_value(invocation, g_variant_new_parsed("(['body'],)"));
-  } else {
+  } else if (std::strcmp(method, "GetServerInformation") == 0) {
     g_dbus_method_invocation_return_value(invocation,
                                           g_variant_new("(ssss)", "fake", "test", "1", "1.2"));
+  } else {
+    g_dbus_method_invocation_return_value(invocation, nullptr);
   }
 }
 

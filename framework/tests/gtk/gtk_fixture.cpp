@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -103,15 +103,17 @@ GtkWindow* native_window(const fw::AppRef& app, const std::string& label) {
   return native != nullptr ? native->window() : nullptr;
 }
 
-bool wait_until(const std::function<bool()>& done, int timeout_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  // A periodic wake-up so the condition is checked even when nothing else happens.
-  const guint ticker = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    g_main_context_iteration(nullptr, TRUE);
-  }
-  g_source_remove(ticker);
-  return done();
+LoadEvents::LoadEvents(WebKitWebView* view)
+    : m_connection(view, "load-changed", &LoadEvents::on_changed, this) {}
+
+bool LoadEvents::saw(WebKitLoadEvent kind) const {
+  return std::any_of(m_events.begin(), m_events.end(),
+                     [&](const Event& e) { return e.kind == kind; });
+}
+
+void LoadEvents::on_changed(WebKitWebView* view, WebKitLoadEvent kind, LoadEvents* self) {
+  const char* uri = webkit_web_view_get_uri(view);
+  self->m_events.push_back({kind, uri != nullptr ? uri : ""});
 }
 
 bool load_and_wait(const fw::AppRef& app, const std::string& label, const std::string& url) {
@@ -119,16 +121,9 @@ bool load_and_wait(const fw::AppRef& app, const std::string& label, const std::s
   if (view == nullptr) return false;
   // A load still under way would report its own end first.
   wait_until([&] { return webkit_web_view_is_loading(view) == FALSE; });
-  bool finished = false;
-  auto on_changed = +[](WebKitWebView*, WebKitLoadEvent event, bool* flag) {
-    if (event == WEBKIT_LOAD_FINISHED) *flag = true;
-  };
-  const auto id = g_signal_connect_data(view, "load-changed", fw::gtk::to_gcallback(on_changed),
-                                        &finished, nullptr, GConnectFlags(0));
+  const LoadEvents loads(view);
   webkit_web_view_load_uri(view, url.c_str());
-  const bool ok = wait_until([&] { return finished; });
-  g_signal_handler_disconnect(view, id);
-  return ok;
+  return wait_until([&] { return loads.saw(WEBKIT_LOAD_FINISHED); });
 }
 
 JsOutcome run_js(const fw::AppRef& app, const std::string& label, const std::string& body) {
@@ -162,6 +157,15 @@ JsOutcome run_js(const fw::AppRef& app, const std::string& label, const std::str
                                                  nullptr, on_done, pending);
   if (!wait_until([&] { return state->done; })) return {false, "timed out"};
   return state->outcome;
+}
+
+bool wait_for_title(const fw::AppRef& app, const std::string& label, const std::string& title) {
+  const std::string quoted = "\"" + title + "\"";
+  return wait_until([&] { return run_js(app, label, "return document.title").text == quoted; });
+}
+
+fw::ViewBuilder blank_view(const std::string& label) {
+  return fw::new_view_builder(label, fw::ViewContent::external(*fw::parse_url("about:blank")));
 }
 
 fw::Window make_window(const fw::AppRef& app, const std::string& label, double width, double height,

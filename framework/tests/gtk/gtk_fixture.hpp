@@ -3,17 +3,21 @@
 // test's thread, the test body run inside the loop with nested waits.
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "../linux/file_text.hpp"
+#include "../linux/run_until.hpp"
 #include "fw/acl.hpp"
 #include "fw/app.hpp"
 #include "fw/assets.hpp"
 #include "fw/window.hpp"
 #include "gtk/gtk_backend.hpp"
+#include "gtk/signal.hpp"
 
 namespace fw_gtk_test {
 
@@ -51,8 +55,30 @@ WebKitWebView* web_view(const fw::AppRef& app, const std::string& label);
 GtkWidget* view_widget(const fw::AppRef& app, const std::string& label);
 GtkWindow* native_window(const fw::AppRef& app, const std::string& label);
 
-// Iterates the main context until `done` holds or the time is up; returns done().
-bool wait_until(const std::function<bool()>& done, int timeout_ms = 15000);
+// Iterates the main context until `done` holds or the time is up; returns done(). The time only
+// fails a test, so it allows for a loaded machine.
+inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 60000) {
+  return fw::linux_desktop::testing::run_until(done, std::chrono::milliseconds(timeout_ms));
+}
+
+// The load events a web view reports while this lives, each with the view's address then.
+class LoadEvents {
+ public:
+  struct Event {
+    WebKitLoadEvent kind;
+    std::string uri;
+  };
+  explicit LoadEvents(WebKitWebView* view);
+  LoadEvents(const LoadEvents&) = delete;
+  LoadEvents& operator=(const LoadEvents&) = delete;
+  [[nodiscard]] const std::vector<Event>& events() const { return m_events; }
+  [[nodiscard]] bool saw(WebKitLoadEvent kind) const;
+
+ private:
+  static void on_changed(WebKitWebView* view, WebKitLoadEvent kind, LoadEvents* self);
+  std::vector<Event> m_events;
+  fw::gtk::Connection m_connection;
+};
 
 // Loads `url` in the view and waits for the load to finish.
 bool load_and_wait(const fw::AppRef& app, const std::string& label, const std::string& url);
@@ -64,6 +90,12 @@ struct JsOutcome {
   std::string text;  // JSON of the value, or the error message
 };
 JsOutcome run_js(const fw::AppRef& app, const std::string& label, const std::string& body);
+
+// Runs the loop until the view's document title is `title`.
+bool wait_for_title(const fw::AppRef& app, const std::string& label, const std::string& title);
+
+// A view labelled `label` that starts on about:blank.
+fw::ViewBuilder blank_view(const std::string& label);
 
 // Adds a window with the given views at the given logical bounds.
 fw::Window make_window(const fw::AppRef& app, const std::string& label, double width, double height,

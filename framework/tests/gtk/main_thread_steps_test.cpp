@@ -12,10 +12,6 @@
 namespace fw_gtk_test {
 namespace {
 
-fw::ViewBuilder blank_view(const std::string& label) {
-  return fw::new_view_builder(label, fw::ViewContent::external(*fw::parse_url("about:blank")));
-}
-
 TEST(GtkMainThreadSteps, OverlappingSwitchesEachApplyWhole) {
   GtkApp app;
   app.run([&](const fw::AppRef& ref) {

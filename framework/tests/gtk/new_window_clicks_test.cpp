@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,7 @@ struct Recorded {
 };
 
 fw::ViewBuilder recording_view(const std::string& label, Recorded& recorded, bool new_window_hook) {
-  auto builder =
-      fw::new_view_builder(label, fw::ViewContent::external(*fw::parse_url("about:blank")));
+  auto builder = blank_view(label);
   if (new_window_hook) {
     fw::set_new_window_hook(builder, [&recorded](const fw::Url& url, const fw::WindowFeatures&) {
       recorded.new_windows.push_back(url.href());
@@ -71,6 +71,17 @@ fw::ViewBuilder recording_view(const std::string& label, Recorded& recorded, boo
     return true;
   });
   return builder;
+}
+
+// Runs `body` with a recording view "page" alone in a window.
+void run_recording(Recorded& recorded, bool new_window_hook,
+                   const std::function<void(const fw::AppRef&)>& body) {
+  GtkApp app(with_opener());
+  app.run([&](const fw::AppRef& ref) {
+    make_window(ref, "main", 400, 400,
+                {{recording_view("page", recorded, new_window_hook), {0, 0, 400, 400}}});
+    body(ref);
+  });
 }
 
 TEST(GtkNewWindowClicks, ReachTheNewWindowHookAndTheViewStays) {
@@ -93,10 +104,7 @@ TEST(GtkNewWindowClicks, ReachTheNewWindowHookAndTheViewStays) {
       {"svg", "shift", server.url("/next?svg")},
   };
   Recorded recorded;
-  GtkApp app(with_opener());
-  app.run([&](const fw::AppRef& ref) {
-    make_window(ref, "main", 400, 400,
-                {{recording_view("page", recorded, true), {0, 0, 400, 400}}});
+  run_recording(recorded, true, [&](const fw::AppRef& ref) {
     ASSERT_TRUE(load_and_wait(ref, "page", server.url("/links")));
     for (const auto& c : cases) {
       SCOPED_TRACE(c.link + " " + c.keys);
@@ -127,10 +135,7 @@ TEST(GtkNewWindowClicks, ClicksThePageTakesOrPlainOnesDoNotAskForAWindow) {
       {"cancelled", "ctrl", ""},
   };
   Recorded recorded;
-  GtkApp app(with_opener());
-  app.run([&](const fw::AppRef& ref) {
-    make_window(ref, "main", 400, 400,
-                {{recording_view("page", recorded, true), {0, 0, 400, 400}}});
+  run_recording(recorded, true, [&](const fw::AppRef& ref) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.link + " " + c.keys);
       ASSERT_TRUE(load_and_wait(ref, "page", server.url("/links")));
@@ -157,10 +162,7 @@ TEST(GtkNewWindowClicks, AViewWithoutNewWindowHookStaysOnItsPage) {
   server.page("/links", kLinksPage);
   server.page("/next", "<!doctype html><title>next</title>");
   Recorded recorded;
-  GtkApp app(with_opener());
-  app.run([&](const fw::AppRef& ref) {
-    make_window(ref, "main", 400, 400,
-                {{recording_view("page", recorded, false), {0, 0, 400, 400}}});
+  run_recording(recorded, false, [&](const fw::AppRef& ref) {
     ASSERT_TRUE(load_and_wait(ref, "page", server.url("/links")));
     recorded = {};
     click(ref, "page", "plain", "ctrl");

@@ -25,16 +25,18 @@ AppOptions with_plugins(const HttpServer& server) {
   return options;
 }
 
-fw::ViewBuilder blank_view(const std::string& label) {
-  return fw::new_view_builder(label, fw::ViewContent::external(*fw::parse_url("about:blank")));
-}
-
-constexpr const char* kShow = R"(
+// Shows a notification with `body` and tells whether the page heard "show" or "error".
+std::string show(const std::string& body) {
+  return R"(
   return await new Promise((resolve) => {
-    const n = new Notification('Quorvane', {body: 'Ada 2 notifikasi baharu'});
+    const n = new Notification('Quorvane', {body: ')" +
+         body + R"('});
     n.onshow = () => resolve('show');
     n.onerror = () => resolve('error');
   });)";
+}
+const std::string kShow = show("Ada 2 notifikasi baharu");
+const std::string kShowLater = show("Ada 3 notifikasi baharu");
 
 TEST(GtkPageScripts, NotificationInterfaceUsesTheNotificationCommands) {
   HttpServer server;
@@ -62,8 +64,12 @@ TEST(GtkPageScripts, NotificationInterfaceUsesTheNotificationCommands) {
     EXPECT_EQ(run_js(ref, "other", "return await Notification.requestPermission()").text,
               "\"denied\"");
     EXPECT_EQ(run_js(ref, "other", kShow).text, "\"error\"");
-    wait_until([] { return false; }, 300);
-    EXPECT_EQ(desktop.shown.size(), 1u);
+    // The granted view's next notification takes the same way to the desktop, after the
+    // refused one would have: once it is there, the refused one never will be.
+    EXPECT_EQ(run_js(ref, "site", kShowLater).text, "\"show\"");
+    ASSERT_TRUE(wait_until([&] { return desktop.shown.size() >= 2; }));
+    EXPECT_EQ(desktop.shown.size(), 2u);
+    EXPECT_EQ(desktop.shown[1].second, "Ada 3 notifikasi baharu");
   });
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -14,15 +15,21 @@
 namespace fw_gtk_test {
 namespace {
 
-fw::ViewBuilder blank_view(const std::string& label) {
-  return fw::new_view_builder(label, fw::ViewContent::external(*fw::parse_url("about:blank")));
-}
+using fw::linux_desktop::testing::file_text;
 
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+// Runs `body` once the view "page", alone in a window with the hooks `setup` gives it, has
+// loaded `path` from the server.
+void run_page(const HttpServer& server, const std::string& path,
+              const std::function<void(fw::ViewBuilder&)>& setup,
+              const std::function<void(const fw::AppRef&)>& body) {
+  GtkApp app;
+  app.run([&](const fw::AppRef& ref) {
+    auto builder = blank_view("page");
+    setup(builder);
+    make_window(ref, "main", 400, 300, {{builder, {0, 0, 400, 300}}});
+    ASSERT_TRUE(load_and_wait(ref, "page", server.url(path)));
+    body(ref);
+  });
 }
 
 int toplevel_count() {
@@ -39,15 +46,13 @@ TEST(GtkViewHooks, TitleChangesReachTheTitleHook) {
   HttpServer server;
   server.page("/titled", "<!doctype html><title>(3) Inbox</title>");
   std::vector<std::string> titles;
-  GtkApp app;
-  app.run([&](const fw::AppRef& ref) {
-    auto builder = blank_view("page");
+  const auto hook = [&](fw::ViewBuilder& builder) {
     fw::set_title_hook(builder, [&](const fw::View& view, const std::string& title) {
       EXPECT_EQ(view.label(), "page");
       titles.push_back(title);
     });
-    make_window(ref, "main", 400, 300, {{builder, {0, 0, 400, 300}}});
-    ASSERT_TRUE(load_and_wait(ref, "page", server.url("/titled")));
+  };
+  run_page(server, "/titled", hook, [&](const fw::AppRef& ref) {
     ASSERT_TRUE(wait_until([&] { return !titles.empty() && titles.back() == "(3) Inbox"; }));
     run_js(ref, "page", "document.title = 'Inbox'");
     EXPECT_TRUE(wait_until([&] { return titles.back() == "Inbox"; }));
@@ -61,28 +66,27 @@ TEST(GtkViewHooks, NavigationHookDecidesEveryFramesNavigation) {
   server.page("/allowed", "<!doctype html><title>allowed</title>");
   server.page("/blocked", "<!doctype html><title>blocked</title>");
   std::vector<std::string> asked;
-  GtkApp app;
-  app.run([&](const fw::AppRef& ref) {
-    auto builder = blank_view("page");
+  const auto hook = [&](fw::ViewBuilder& builder) {
     fw::set_navigation_hook(builder, [&](const fw::Url& url) {
       asked.push_back(url.pathname());
       return url.pathname() != "/blocked";
     });
-    make_window(ref, "main", 400, 300, {{builder, {0, 0, 400, 300}}});
-    ASSERT_TRUE(load_and_wait(ref, "page", server.url("/start")));
+  };
+  run_page(server, "/start", hook, [&](const fw::AppRef& ref) {
     ASSERT_TRUE(wait_until([&] {
       return std::find(asked.begin(), asked.end(), "/framed") != asked.end();
     }));
 
+    const LoadEvents loads(web_view(ref, "page"));
     run_js(ref, "page", "location.href = '/blocked'");
     ASSERT_TRUE(wait_until([&] { return asked.back() == "/blocked"; }));
-    wait_until([] { return false; }, 300);
     EXPECT_EQ(run_js(ref, "page", "return document.title").text, "\"start\"");
 
+    // The page asks about the next navigation only after a load of /blocked would have started.
     run_js(ref, "page", "location.href = '/allowed'");
-    EXPECT_TRUE(wait_until([&] {
-      return run_js(ref, "page", "return document.title").text == "\"allowed\"";
-    }));
+    EXPECT_TRUE(wait_for_title(ref, "page", "allowed"));
+    EXPECT_EQ(asked.back(), "/allowed");
+    for (const auto& load : loads.events()) EXPECT_EQ(load.uri.find("/blocked"), std::string::npos);
     for (const auto& request : server.requests()) EXPECT_NE(request, "/blocked");
   });
 }
@@ -91,15 +95,13 @@ TEST(GtkViewHooks, NewWindowRequestsReachTheHookAndOpenNoWindow) {
   HttpServer server;
   server.page("/opener", "<!doctype html><a id=\"l\" target=\"_blank\" href=\"/popup\">x</a>");
   std::vector<std::string> requested;
-  GtkApp app;
-  app.run([&](const fw::AppRef& ref) {
-    auto builder = blank_view("page");
+  const auto hook = [&](fw::ViewBuilder& builder) {
     fw::set_new_window_hook(builder, [&](const fw::Url& url, const fw::WindowFeatures&) {
       requested.push_back(url.href());
       return fw::NewWindowResponse::Allow;
     });
-    make_window(ref, "main", 400, 300, {{builder, {0, 0, 400, 300}}});
-    ASSERT_TRUE(load_and_wait(ref, "page", server.url("/opener")));
+  };
+  run_page(server, "/opener", hook, [&](const fw::AppRef& ref) {
     const int windows = toplevel_count();
     EXPECT_EQ(run_js(ref, "page", "return window.open('/popup?a=1') === null").text, "true");
     ASSERT_TRUE(wait_until([&] { return requested.size() == 1; }));
@@ -126,9 +128,7 @@ TEST_P(GtkDownloads, BecomeDownloadsThatTheHookPlaces) {
                       ("fw-gtk-download-" + std::to_string(::getpid()) + "-" + c.name);
   std::filesystem::create_directories(folder);
   std::vector<fw::DownloadEvent> events;
-  GtkApp app;
-  app.run([&](const fw::AppRef& ref) {
-    auto builder = blank_view("page");
+  const auto hook = [&](fw::ViewBuilder& builder) {
     fw::set_download_hook(builder, [&](const fw::View&, fw::DownloadEvent& event) {
       if (auto* requested = std::get_if<fw::DownloadRequested>(&event)) {
         requested->destination = folder / requested->destination.filename();
@@ -136,8 +136,8 @@ TEST_P(GtkDownloads, BecomeDownloadsThatTheHookPlaces) {
       events.push_back(event);
       return true;
     });
-    make_window(ref, "main", 400, 300, {{builder, {0, 0, 400, 300}}});
-    ASSERT_TRUE(load_and_wait(ref, "page", server.url("/start")));
+  };
+  run_page(server, "/start", hook, [&](const fw::AppRef& ref) {
     run_js(ref, "page", "location.href = '/file?x=1'");
     ASSERT_TRUE(wait_until([&] { return events.size() == 2; }));
     const auto& requested = std::get<fw::DownloadRequested>(events[0]);
@@ -212,18 +212,18 @@ TEST(GtkViewHooks, ViewWithoutDownloadHookDownloadsNothing) {
   server.page("/start", "<!doctype html><title>start</title>");
   server.route("/file", {200, "application/pdf", "%PDF",
                          {{"Content-Disposition", "attachment; filename=\"x.pdf\""}}});
-  GtkApp app;
-  app.run([&](const fw::AppRef& ref) {
-    make_window(ref, "main", 400, 300, {{blank_view("page"), {0, 0, 400, 300}}});
-    ASSERT_TRUE(load_and_wait(ref, "page", server.url("/start")));
-    run_js(ref, "page", "location.href = '/file'");
-    ASSERT_TRUE(wait_until([&] {
-      const auto r = server.requests();
-      return std::find(r.begin(), r.end(), "/file") != r.end();
-    }));
-    wait_until([] { return false; }, 500);
-    EXPECT_EQ(run_js(ref, "page", "return document.title").text, "\"start\"");
-  });
+  run_page(
+      server, "/start", [](fw::ViewBuilder&) {},
+      [&](const fw::AppRef& ref) {
+        const LoadEvents loads(web_view(ref, "page"));
+        run_js(ref, "page", "location.href = '/file'");
+        // The navigation ends whatever became of the response.
+        ASSERT_TRUE(wait_until([&] { return loads.saw(WEBKIT_LOAD_FINISHED); }));
+        const auto r = server.requests();
+        EXPECT_NE(std::find(r.begin(), r.end(), "/file"), r.end());
+        EXPECT_FALSE(loads.saw(WEBKIT_LOAD_COMMITTED));
+        EXPECT_EQ(run_js(ref, "page", "return document.title").text, "\"start\"");
+      });
 }
 
 }  // namespace

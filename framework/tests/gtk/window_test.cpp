@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "fw/window.hpp"
@@ -115,13 +116,17 @@ TEST(GtkWindow, HiddenWindowReportsItsDefaultSizeAndMinimum) {
 
     ASSERT_TRUE(fw::show_window(*window).ok());
     ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(native)) != 0; }));
+    const auto size_now = [&] {
+      std::pair<int, int> wh{0, 0};
+      gtk_window_get_size(native, &wh.first, &wh.second);
+      return wh;
+    };
+    const auto shown_size = size_now();
+    ASSERT_EQ(shown_size, std::make_pair(640, 480));
+    // Any answer to the resize moves away from the shown size; the minimum decides where to.
     gtk_window_resize(native, 100, 100);
-    wait_until([] { return false; }, 300);
-    int width = 0;
-    int height = 0;
-    gtk_window_get_size(native, &width, &height);
-    EXPECT_EQ(width, 480);
-    EXPECT_EQ(height, 360);
+    ASSERT_TRUE(wait_until([&] { return size_now() != shown_size; }));
+    EXPECT_EQ(size_now(), std::make_pair(480, 360));
   });
 }
 

@@ -4,23 +4,6 @@
 
 namespace fw::linux_desktop::testing {
 
-bool run_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  bool timed_out = false;
-  const guint source = g_timeout_add(
-      static_cast<guint>(timeout.count()),
-      [](gpointer flag) -> gboolean {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-      },
-      &timed_out);
-  // Some conditions (a file another process writes) wake no source: look again every 10 ms.
-  const guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  while (!done() && !timed_out) g_main_context_iteration(nullptr, TRUE);
-  g_source_remove(tick);
-  if (!timed_out) g_source_remove(source);
-  return done();
-}
-
 void settle(std::chrono::milliseconds time) {
   run_until([] { return false; }, time);
 }

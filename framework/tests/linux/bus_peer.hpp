@@ -1,6 +1,6 @@
 #pragma once
 // Test-side helpers: a second connection to the private session bus that plays the desktop's
-// part, and a way to let the main context run until something has happened.
+// part.
 #include <gio/gio.h>
 
 #include <chrono>
@@ -12,13 +12,11 @@
 
 #include "fw/pinned.hpp"
 #include "glib/handles.hpp"
+#include "run_until.hpp"
 
 namespace fw::linux_desktop::testing {
 
 using namespace std::chrono_literals;
-
-// Iterates the default main context until done() holds or the timeout passes.
-bool run_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s);
 
 // Lets pending work on the default context run for a short while.
 void settle(std::chrono::milliseconds time = 100ms);

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "file_text.hpp"
 #include "temp_folder.hpp"
 
 namespace fw::detail {
@@ -21,12 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using linux_desktop::testing::file_text;
 
 bool valid_utf8(const std::string& text) {
   for (std::size_t i = 0; i < text.size();) {
@@ -114,7 +109,7 @@ TEST_F(ReserveFreeFile, TakesTheFirstFreeNameAndLeavesEveryExistingFileAsItWas) 
     EXPECT_EQ(reserved->path, folder / c.expected);
     EXPECT_TRUE(fs::is_regular_file(reserved->path));
     EXPECT_EQ(fs::file_size(reserved->path), 0U);
-    for (const auto& name : c.existing) EXPECT_EQ(read_text(folder / name), "mine: " + name);
+    for (const auto& name : c.existing) EXPECT_EQ(file_text(folder / name), "mine: " + name);
     auto expected_names = c.existing;
     expected_names.push_back(c.expected);
     std::sort(expected_names.begin(), expected_names.end());
@@ -175,14 +170,14 @@ TEST_F(ReserveFreeFile, ReleaseRemovesOnlyTheUntouchedReservation) {
   std::ofstream(folder / "other") << "someone else's";
   fs::rename(folder / "other", folder / "b.pdf");
   release_reserved_file(*replaced);
-  EXPECT_EQ(read_text(folder / "b.pdf"), "someone else's");
+  EXPECT_EQ(file_text(folder / "b.pdf"), "someone else's");
 
   // Written to: no longer the empty file that was made.
   const auto written = reserve_free_file(folder / "c.pdf");
   ASSERT_TRUE(written.ok());
   std::ofstream(folder / "c.pdf", std::ios::app) << "content";
   release_reserved_file(*written);
-  EXPECT_EQ(read_text(folder / "c.pdf"), "content");
+  EXPECT_EQ(file_text(folder / "c.pdf"), "content");
 
   // Already gone: nothing to do.
   const auto gone = reserve_free_file(folder / "d.pdf");

@@ -1,27 +1,17 @@
-#include <chrono>
-#include <iostream>
 #include <memory>
+#include <string>
 
+#include "notifications_interface.hpp"
 #include "services_fixture.hpp"
 
 namespace fw::linux_desktop::testing {
 namespace {
 
-constexpr const char* k_server_xml = R"xml(<node>
-  <interface name="org.freedesktop.Notifications">
-    <method name="Notify">
-      <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
-      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
-      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/>
-    </method>
-  </interface>
-</node>)xml";
-
 // A notification server that never answers, so a caller that waited would hang.
 class SilentServer {
  public:
   SilentServer() {
-    m_peer.export_object("/org/freedesktop/Notifications", k_server_xml,
+    m_peer.export_object("/org/freedesktop/Notifications", k_notifications_interface,
                          [this](const std::string&, const std::string&, GVariant* parameters,
                                 GDBusMethodInvocation* invocation) {
                            calls.push_back(printed(parameters));
@@ -66,24 +56,21 @@ TEST_F(NotificationTest, NotifyCarriesTheAppIdentityAndALiteralBody) {
 }
 
 TEST_F(NotificationTest, WithoutAServerTheCallReturnsAtOnce) {
+  BusPeer dock;
+  dock.subscribe("com.canonical.Unity.LauncherEntry", "Update");
   ASSERT_TRUE(services->show_notification({"", "", "first", "opens the bus"}).ok());
-  settle(200ms);
-  using Clock = std::chrono::steady_clock;
-  constexpr int k_calls = 200;
-  Clock::duration slowest{};
-  const auto start = Clock::now();
-  for (int i = 0; i < k_calls; ++i) {
-    const auto before = Clock::now();
-    ASSERT_TRUE(services->show_notification({"", "", "t", "b"}).ok());
-    slowest = std::max(slowest, Clock::now() - before);
-  }
-  const auto total = Clock::now() - start;
-  const auto mean_us = std::chrono::duration<double, std::micro>(total).count() / k_calls;
-  const auto max_us = std::chrono::duration<double, std::micro>(slowest).count();
-  RecordProperty("notify_mean_us", std::to_string(mean_us));
-  RecordProperty("notify_max_us", std::to_string(max_us));
-  std::cout << "show_notification with no server: mean " << mean_us << " us, max " << max_us << " us\n";
-  settle(100ms);  // the bus's errors for the missing service arrive and are dropped
+  // Nothing answers these; a call that waited for an answer would hold up the test, and the
+  // next notification behind it.
+  for (int i = 0; i < 200; ++i) ASSERT_TRUE(services->show_notification({"", "", "t", "b"}).ok());
+  // The badge goes out on the same connection after them, so once it is there they are gone.
+  ASSERT_TRUE(services->set_badge(1).ok());
+  ASSERT_TRUE(run_until([&] { return !dock.signals().empty(); }));
+
+  auto server = std::make_unique<SilentServer>();
+  ASSERT_TRUE(services->show_notification({"", "", "later", ""}).ok());
+  ASSERT_TRUE(run_until([&] { return !server->calls.empty(); }));
+  ASSERT_EQ(server->calls.size(), 1U);
+  EXPECT_NE(server->calls[0].find("'later'"), std::string::npos) << server->calls[0];
 }
 
 TEST_F(NotificationTest, BadgeUpdatesNameTheDesktopEntry) {

@@ -69,8 +69,12 @@ TEST_F(OpenerTest, WorksFromAnotherThreadAndRefusesWhatIsNeitherUrlNorPath) {
   for (const char* target : {"-h", "--version", "report.pdf", "links.example/x", ""}) {
     EXPECT_FALSE(services.open_external(target).ok()) << target;
   }
-  settle(300ms);
-  EXPECT_EQ(fake_desktop().received(), (std::vector<std::string>{"https://links.example/worker"}));
+  // Launched from the same main context after any refused one would have been.
+  const std::string after = "https://links.example/after";
+  ASSERT_TRUE(services.open_external(after).ok());
+  ASSERT_TRUE(run_until([&] { return fake_desktop().received().back() == after; }, 10s));
+  EXPECT_EQ(fake_desktop().received(),
+            (std::vector<std::string>{"https://links.example/worker", after}));
 }
 
 }  // namespace

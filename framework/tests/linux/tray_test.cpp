@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <string_view>
+
 #include "fake_watcher.hpp"
 #include "services_fixture.hpp"
 
@@ -54,9 +56,30 @@ TEST_F(TrayTest, RegistersItsNameAndAnswersPropertyReadsOnBothNames) {
   }
 }
 
+// The bus name a tray item of this process holds, once it holds one.
+std::string item_name(BusPeer& peer) {
+  const auto names = peer.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus", "ListNames", nullptr);
+  if (!names) return {};
+  const std::string prefix = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-";
+  GVariantIter* iter = nullptr;
+  g_variant_get(names.get(), "(as)", &iter);
+  std::string found;
+  for (const gchar* name = nullptr; g_variant_iter_next(iter, "&s", &name);) {
+    if (std::string_view(name).starts_with(prefix)) found = name;
+  }
+  g_variant_iter_free(iter);
+  return found;
+}
+
 TEST_F(TrayTest, RegistersAgainEachTimeAWatcherAppears) {
   ASSERT_TRUE(services->create_tray(main_tray()).ok());
-  settle(200ms);  // no watcher yet: nothing to wait for, and nothing may block
+  // No watcher yet. The item asks to hear of one before it answers anything, on the same
+  // connection: once it has answered, a watcher that comes is one that appears.
+  BusPeer probe;
+  std::string name;
+  ASSERT_TRUE(run_until([&] { return !(name = item_name(probe)).empty(); }));
+  ASSERT_TRUE(probe.get_property(name, "/StatusNotifierItem", k_item, "Id"));
   std::string first;
   {
     FakeWatcher watcher;

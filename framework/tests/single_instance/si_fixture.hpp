@@ -11,8 +11,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +84,17 @@ inline Result<App> build_copy(const std::string& identifier, SecondInstanceCallb
   return build_app(std::move(builder), std::move(context));
 }
 
+// Checks `done` every 10 ms until it holds or the time is up; returns done().
+inline bool poll_until(const std::function<bool()>& done,
+                       std::chrono::seconds timeout = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 struct PeerResult {
   int exit_code = -1;  // -1: killed after the time ran out
 };
@@ -109,17 +123,29 @@ inline PeerResult run_peer(const std::vector<std::string>& argv, const std::file
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return {};
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return {};
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!poll_until([&] { return ::waitpid(pid, &status, WNOHANG) != 0; },
+                  std::chrono::seconds(20))) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return {};
   }
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// Whether a copy listening at `socket` has accepted a connection it still holds: the kernel
+// lists the accepted end as connected, one still in the backlog as connecting.
+inline bool holds_accepted_connection(const std::filesystem::path& socket) {
+  std::ifstream table("/proc/net/unix");
+  std::string line;
+  std::getline(table, line);  // the column names
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string num, refs, protocol, flags, type, state, inode, path;
+    fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> path;
+    if (path == socket.string() && state == "03") return true;
+  }
+  return false;
 }
 
 }  // namespace fw::testing

@@ -100,7 +100,8 @@ TEST_F(SingleInstance, StoppingRemovesTheSocketEvenWithAnIdleClient) {
   ASSERT_TRUE(std::filesystem::exists(m_socket));
   const auto idle = connect_raw();  // sends nothing; must not hold up the shutdown
   ASSERT_TRUE(idle.valid());
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the listener pick it up
+  // Stop while the listener is waiting on this client, not before it has taken it.
+  ASSERT_TRUE(testing::poll_until([&] { return testing::holds_accepted_connection(m_socket); }));
   { auto gone = std::move(*first); }
   EXPECT_FALSE(std::filesystem::exists(m_socket));
   EXPECT_EQ(m_calls.count(), 0U);
