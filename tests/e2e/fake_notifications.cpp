@@ -11,23 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "notifications_interface.hpp"
+
 namespace {
 
-constexpr const char* k_introspection = R"(<node>
-  <interface name="org.freedesktop.Notifications">
-    <method name="Notify">
-      <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
-      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
-      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/>
-    </method>
-    <method name="CloseNotification"><arg type="u" direction="in"/></method>
-    <method name="GetCapabilities"><arg type="as" direction="out"/></method>
-    <method name="GetServerInformation">
-      <arg type="s" direction="out"/><arg type="s" direction="out"/>
-      <arg type="s" direction="out"/><arg type="s" direction="out"/>
-    </method>
-  </interface>
-</node>)";
+using fw::linux_desktop::testing::k_notifications_interface;
 
 struct NodeInfoUnref {
   void operator()(GDBusNodeInfo* info) const { g_dbus_node_info_unref(info); }
@@ -113,7 +101,7 @@ int main(int argc, char** argv) {
   }
   Server server;
   server.log_path = argv[1];
-  server.node.reset(g_dbus_node_info_new_for_xml(k_introspection, nullptr));
+  server.node.reset(g_dbus_node_info_new_for_xml(k_notifications_interface, nullptr));
   server.loop.reset(g_main_loop_new(nullptr, FALSE));
   g_unix_signal_add(SIGTERM, on_term, &server);
   g_unix_signal_add(SIGINT, on_term, &server);
