@@ -12,7 +12,7 @@
 #include "config/embedded_assets.hpp"
 #include "config/generated_context.hpp"
 #include "fw/app.hpp"
-#include "fw/headless.hpp"
+#include "fw_test/headless.hpp"
 #include "shell/lifecycle.hpp"
 #include "shell/setup.hpp"
 #include "shell/state.hpp"

@@ -10,9 +10,9 @@
 
 #include "core/registry.hpp"
 #include "fw/app.hpp"
-#include "fw/backend.hpp"
 #include "fw/context.hpp"
 #include "fw/plugins.hpp"
+#include "fw_backend/backend.hpp"
 
 namespace fw {
 

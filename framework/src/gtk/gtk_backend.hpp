@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "fw/backend.hpp"
+#include "fw_backend/backend.hpp"
 #include "gtk/main_loop.hpp"
 #include "gtk/native_view.hpp"
 #include "gtk/native_window.hpp"

@@ -6,7 +6,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "fw/backend.hpp"
+#include "fw_backend/backend.hpp"
 #include "gtk/command_channel.hpp"
 #include "gtk/gobject_ptr.hpp"
 #include "gtk/signal.hpp"

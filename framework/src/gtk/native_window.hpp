@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "fw/backend.hpp"
+#include "fw_backend/backend.hpp"
 #include "gtk/signal.hpp"
 #include "gtk/sink_handle.hpp"
 

@@ -10,6 +10,7 @@
 #include "fw/context.hpp"
 #include "core/app_core.hpp"
 #include "gtk/gobject_ptr.hpp"
+#include "gtk/gtk_backend.hpp"
 #include "gtk/signal.hpp"
 
 namespace fw_gtk_test {

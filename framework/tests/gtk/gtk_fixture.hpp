@@ -12,8 +12,12 @@
 #include "fw/acl.hpp"
 #include "fw/app.hpp"
 #include "fw/assets.hpp"
+#include "fw/context.hpp"
 #include "fw/window.hpp"
-#include "gtk/gtk_backend.hpp"
+
+namespace fw::gtk {
+class GtkBackend;
+}
 
 namespace fw_gtk_test {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/url_pattern/code_points.hpp"
+#include "url_pattern/code_points.hpp"
 
 namespace fw {
 namespace {

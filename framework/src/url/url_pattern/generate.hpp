@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/url_pattern/parts.hpp"
+#include "url_pattern/parts.hpp"
 
 namespace fw::url_pattern_detail {
 

@@ -1,4 +1,4 @@
-#include "core/url_pattern/js_properties.hpp"
+#include "url_pattern/js_properties.hpp"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "core/url_pattern/code_points.hpp"
+#include "url_pattern/code_points.hpp"
 
 #include <unicode/uchar.h>
 

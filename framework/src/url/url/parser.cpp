@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "core/url/host.hpp"
-#include "core/url/percent_encode.hpp"
-#include "core/url/scheme.hpp"
-#include "core/url/text.hpp"
 #include "fw/url.hpp"
+#include "url/host.hpp"
+#include "url/percent_encode.hpp"
+#include "url/scheme.hpp"
+#include "url/text.hpp"
 
 namespace fw {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/url_pattern/escaping.hpp"
+#include "url_pattern/escaping.hpp"
 
 namespace fw::url_pattern_detail {
 namespace {

@@ -1,10 +1,10 @@
-#include "core/url_pattern/constructor_parser.hpp"
+#include "url_pattern/constructor_parser.hpp"
 
 #include <vector>
 
-#include "core/url_pattern/canonicalize.hpp"
-#include "core/url_pattern/component.hpp"
-#include "core/url_pattern/tokenizer.hpp"
+#include "url_pattern/canonicalize.hpp"
+#include "url_pattern/component.hpp"
+#include "url_pattern/tokenizer.hpp"
 
 namespace fw::url_pattern_detail {
 namespace {

@@ -1,12 +1,12 @@
 #include "fw/url_pattern.hpp"
 
-#include "core/url_pattern/canonicalize.hpp"
-#include "core/url_pattern/code_points.hpp"
-#include "core/url_pattern/component.hpp"
-#include "core/url_pattern/constructor_parser.hpp"
-#include "core/url_pattern/init.hpp"
-#include "core/url_pattern/pattern_error.hpp"
 #include "fw/url.hpp"
+#include "url_pattern/canonicalize.hpp"
+#include "url_pattern/code_points.hpp"
+#include "url_pattern/component.hpp"
+#include "url_pattern/constructor_parser.hpp"
+#include "url_pattern/init.hpp"
+#include "url_pattern/pattern_error.hpp"
 
 namespace fw {
 

@@ -1,13 +1,13 @@
-#include "core/url_pattern/js_regex.hpp"
+#include "url_pattern/js_regex.hpp"
 
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <vector>
 
-#include "core/url_pattern/code_points.hpp"
-#include "core/url_pattern/js_properties.hpp"
-#include "core/url_pattern/pattern_error.hpp"
+#include "url_pattern/code_points.hpp"
+#include "url_pattern/js_properties.hpp"
+#include "url_pattern/pattern_error.hpp"
 
 namespace fw::url_pattern_detail {
 namespace {

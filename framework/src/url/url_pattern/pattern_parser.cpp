@@ -1,10 +1,10 @@
 #include <set>
 
-#include "core/url_pattern/code_points.hpp"
-#include "core/url_pattern/escaping.hpp"
-#include "core/url_pattern/parts.hpp"
-#include "core/url_pattern/pattern_error.hpp"
-#include "core/url_pattern/tokenizer.hpp"
+#include "url_pattern/code_points.hpp"
+#include "url_pattern/escaping.hpp"
+#include "url_pattern/parts.hpp"
+#include "url_pattern/pattern_error.hpp"
+#include "url_pattern/tokenizer.hpp"
 
 namespace fw::url_pattern_detail {
 

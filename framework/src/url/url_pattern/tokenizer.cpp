@@ -1,7 +1,7 @@
-#include "core/url_pattern/tokenizer.hpp"
+#include "url_pattern/tokenizer.hpp"
 
-#include "core/url_pattern/code_points.hpp"
-#include "core/url_pattern/pattern_error.hpp"
+#include "url_pattern/code_points.hpp"
+#include "url_pattern/pattern_error.hpp"
 
 namespace fw::url_pattern_detail {
 namespace {

@@ -1,11 +1,11 @@
 #include <memory>
 #include <string>
 
-#include "core/url_pattern/code_points.hpp"
-#include "core/url_pattern/constructor_parser.hpp"
-#include "core/url_pattern/pattern_error.hpp"
 #include "fw/remote_pattern.hpp"
 #include "fw/url_pattern.hpp"
+#include "url_pattern/code_points.hpp"
+#include "url_pattern/constructor_parser.hpp"
+#include "url_pattern/pattern_error.hpp"
 
 namespace fw::acl {
 

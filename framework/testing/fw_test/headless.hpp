@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "fw/app.hpp"
-#include "fw/backend.hpp"
 #include "fw/command.hpp"
 #include "fw/tray.hpp"
 #include "fw/window.hpp"
+#include "fw_backend/backend.hpp"
 
 namespace fw::headless {
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "core/url/host.hpp"
-#include "core/url/text.hpp"
+#include "url/host.hpp"
+#include "url/text.hpp"
 
 namespace fw::url_detail {
 namespace {

@@ -2,8 +2,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/url/host.hpp"
-#include "core/url/text.hpp"
+#include "url/host.hpp"
+#include "url/text.hpp"
 
 namespace fw::url_detail {
 

@@ -1,8 +1,8 @@
-#include "core/url_pattern/generate.hpp"
+#include "url_pattern/generate.hpp"
 
-#include "core/url_pattern/code_points.hpp"
-#include "core/url_pattern/escaping.hpp"
-#include "core/url_pattern/js_regex.hpp"
+#include "url_pattern/code_points.hpp"
+#include "url_pattern/escaping.hpp"
+#include "url_pattern/js_regex.hpp"
 
 namespace fw::url_pattern_detail {
 namespace {

@@ -1,7 +1,7 @@
-#include "core/url_pattern/canonicalize.hpp"
+#include "url_pattern/canonicalize.hpp"
 
-#include "core/url_pattern/pattern_error.hpp"
 #include "fw/url.hpp"
+#include "url_pattern/pattern_error.hpp"
 
 namespace fw::url_pattern_detail {
 namespace {

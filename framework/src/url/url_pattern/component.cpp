@@ -1,6 +1,6 @@
-#include "core/url_pattern/component.hpp"
+#include "url_pattern/component.hpp"
 
-#include "core/url_pattern/generate.hpp"
+#include "url_pattern/generate.hpp"
 
 namespace fw::url_pattern_detail {
 namespace {

@@ -1,6 +1,6 @@
-#include "core/url/percent_encode.hpp"
+#include "url/percent_encode.hpp"
 
-#include "core/url/text.hpp"
+#include "url/text.hpp"
 
 namespace fw::url_detail {
 

@@ -1,7 +1,7 @@
-#include "core/url/host.hpp"
+#include "url/host.hpp"
 
-#include "core/url/percent_encode.hpp"
-#include "core/url/text.hpp"
+#include "url/percent_encode.hpp"
+#include "url/text.hpp"
 
 namespace fw::url_detail {
 namespace {

@@ -1,9 +1,9 @@
-#include "core/url_pattern/init.hpp"
+#include "url_pattern/init.hpp"
 
-#include "core/url_pattern/canonicalize.hpp"
-#include "core/url_pattern/escaping.hpp"
-#include "core/url_pattern/pattern_error.hpp"
 #include "fw/url.hpp"
+#include "url_pattern/canonicalize.hpp"
+#include "url_pattern/escaping.hpp"
+#include "url_pattern/pattern_error.hpp"
 
 namespace fw::url_pattern_detail {
 namespace {

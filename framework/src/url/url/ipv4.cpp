@@ -1,8 +1,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "core/url/host.hpp"
-#include "core/url/text.hpp"
+#include "url/host.hpp"
+#include "url/text.hpp"
 
 namespace fw::url_detail {
 namespace {

@@ -1,6 +1,6 @@
-#include "core/url_pattern/regex.hpp"
+#include "url_pattern/regex.hpp"
 
-#include "core/url_pattern/pattern_error.hpp"
+#include "url_pattern/pattern_error.hpp"
 
 namespace fw::url_pattern_detail {
 

@@ -1,4 +1,4 @@
-#include "core/url/text.hpp"
+#include "url/text.hpp"
 
 #include <cstddef>
 

@@ -1,10 +1,10 @@
 // The URL API's getters and setters. Setters ignore input they cannot use, as the API's do.
 #include <string>
 
-#include "core/url/percent_encode.hpp"
-#include "core/url/scheme.hpp"
-#include "core/url/text.hpp"
 #include "fw/url.hpp"
+#include "url/percent_encode.hpp"
+#include "url/scheme.hpp"
+#include "url/text.hpp"
 
 namespace fw {
 namespace {

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/url_pattern/parts.hpp"
-#include "core/url_pattern/regex.hpp"
 #include "fw/url_pattern.hpp"
+#include "url_pattern/parts.hpp"
+#include "url_pattern/regex.hpp"
 
 namespace fw::url_pattern_detail {
 
