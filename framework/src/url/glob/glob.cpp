@@ -2,18 +2,15 @@
 
 #include <optional>
 
-#include "url_pattern/code_points.hpp"
+#include "fw/utf8.hpp"
 
 namespace fw {
 namespace {
 
-using url_pattern_detail::decode_at;
-
 char32_t next_code_point(std::string_view text, std::size_t& pos) {
-  std::size_t next = 0;
-  const char32_t cp = decode_at(text, pos, next);
-  pos = next;
-  return cp;
+  const auto next = utf8::decode(text, pos);
+  pos += next.length;
+  return next.code_point;
 }
 
 // Matches the class starting at `pos` (just after "["); nullopt when it is not closed.

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "fw/url.hpp"
+#include "fw/utf8.hpp"
 #include "url/percent_encode.hpp"
 #include "url/scheme.hpp"
 #include "url/text.hpp"
@@ -54,13 +55,13 @@ void Url::set_protocol(std::string_view value) {
 void Url::set_username(std::string_view value) {
   if (cannot_have_username_password_port(*this)) return;
   std::string storage;
-  m_username = url_detail::percent_encode(url_detail::to_well_formed_utf8(value, storage), url_detail::EncodeSet::userinfo);
+  m_username = url_detail::percent_encode(utf8::to_well_formed(value, storage), url_detail::EncodeSet::userinfo);
 }
 
 void Url::set_password(std::string_view value) {
   if (cannot_have_username_password_port(*this)) return;
   std::string storage;
-  m_password = url_detail::percent_encode(url_detail::to_well_formed_utf8(value, storage), url_detail::EncodeSet::userinfo);
+  m_password = url_detail::percent_encode(utf8::to_well_formed(value, storage), url_detail::EncodeSet::userinfo);
 }
 
 void Url::set_host(std::string_view value) {

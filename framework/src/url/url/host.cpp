@@ -1,5 +1,6 @@
 #include "url/host.hpp"
 
+#include "fw/utf8.hpp"
 #include "url/percent_encode.hpp"
 #include "url/text.hpp"
 
@@ -39,7 +40,7 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
 
   std::string storage;
   const std::string decoded = input.find('%') == std::string_view::npos ? std::string() : percent_decode(input);
-  const std::string_view domain = decoded.empty() ? input : to_well_formed_utf8(decoded, storage);
+  const std::string_view domain = decoded.empty() ? input : utf8::to_well_formed(decoded, storage);
   auto ascii_domain = parse_domain(domain);
   if (!ascii_domain) return std::nullopt;
   if (ends_in_a_number(*ascii_domain)) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fw/url.hpp"
+#include "fw/utf8.hpp"
 #include "url/host.hpp"
 #include "url/percent_encode.hpp"
 #include "url/scheme.hpp"
@@ -580,7 +581,7 @@ class Parser {
 std::optional<Url> parse_url(std::string_view input, const Url* base) {
   std::string well_formed;
   std::string storage;
-  const std::string_view cleaned = clean_input(url_detail::to_well_formed_utf8(input, well_formed), true, storage);
+  const std::string_view cleaned = clean_input(utf8::to_well_formed(input, well_formed), true, storage);
   Url url;
   if (!Parser(cleaned, url, base, std::nullopt).run()) return std::nullopt;
   return url;
@@ -593,7 +594,7 @@ bool parse_url_with_state_override(std::string_view input, Url& url, UrlState st
   if (state_override == UrlState::opaque_path && url.m_path.empty()) url.m_path.emplace_back();
   std::string well_formed;
   std::string storage;
-  const std::string_view cleaned = clean_input(url_detail::to_well_formed_utf8(input, well_formed), false, storage);
+  const std::string_view cleaned = clean_input(utf8::to_well_formed(input, well_formed), false, storage);
   return Parser(cleaned, url, nullptr, state_override).run();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Byte-level helpers shared by the URL parser. Everything here works on UTF-8 bytes; the URL
 // syntax itself is pure ASCII, so non-ASCII bytes only ever need to be copied or percent-encoded.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -19,10 +20,8 @@ constexpr int hex_value(int c) {
   return c - 'A' + 10;
 }
 
-// Input as UTF-8 with every ill-formed sequence replaced by U+FFFD, as a decoder would do.
-// Returns the input untouched (no copy made into `storage`) when it is already well formed.
-std::string_view to_well_formed_utf8(std::string_view input, std::string& storage);
-
-bool is_ascii(std::string_view text);
+inline bool is_ascii(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 }  // namespace fw::url_detail

@@ -9,9 +9,6 @@ namespace fw::url_pattern_detail {
 // Valid UTF-8 with every malformed sequence replaced by U+FFFD.
 std::string to_valid_utf8(std::string_view text);
 
-// Decodes the code point at `pos` of valid UTF-8 and returns the position after it.
-char32_t decode_at(std::string_view text, std::size_t pos, std::size_t& next);
-
 void append_utf8(std::string& out, char32_t cp);
 
 // ECMAScript IdentifierStart / IdentifierPart.

@@ -1,5 +1,6 @@
 #include "url_pattern/generate.hpp"
 
+#include "fw/utf8.hpp"
 #include "url_pattern/code_points.hpp"
 #include "url_pattern/escaping.hpp"
 #include "url_pattern/js_regex.hpp"
@@ -99,8 +100,7 @@ std::string generate_pattern_string(const PartList& parts, const PatternOptions&
         next->suffix.empty()) {
       if (next->type == PartType::fixed_text) {
         if (!next->value.empty()) {
-          std::size_t after = 0;
-          needs_grouping = is_identifier_part(decode_at(next->value, 0, after));
+          needs_grouping = is_identifier_part(utf8::decode(next->value, 0).code_point);
         }
       } else {
         needs_grouping =
@@ -129,8 +129,7 @@ std::string generate_pattern_string(const PartList& parts, const PatternOptions&
       }
     }
     if (part.type == PartType::segment_wildcard && custom_name && !part.suffix.empty()) {
-      std::size_t after = 0;
-      if (is_identifier_part(decode_at(part.suffix, 0, after))) result += "\\";
+      if (is_identifier_part(utf8::decode(part.suffix, 0).code_point)) result += "\\";
     }
     result += escape_pattern_string(part.suffix);
     if (needs_grouping) result += "}";

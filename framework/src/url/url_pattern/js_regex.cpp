@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "fw/utf8.hpp"
 #include "url_pattern/code_points.hpp"
 #include "url_pattern/js_properties.hpp"
 #include "url_pattern/pattern_error.hpp"
@@ -84,19 +85,17 @@ class Translator {
     std::size_t pos = m_pos;
     for (std::size_t i = 0; i <= ahead; ++i) {
       if (pos >= m_src.size()) return 0xFFFFFFFF;
-      std::size_t next = 0;
-      const char32_t c = decode_at(m_src, pos, next);
-      if (i == ahead) return c;
-      pos = next;
+      const auto next = utf8::decode(m_src, pos);
+      if (i == ahead) return next.code_point;
+      pos += next.length;
     }
     return 0xFFFFFFFF;
   }
   char32_t take() {
     if (at_end()) error("unexpected end");
-    std::size_t next = 0;
-    const char32_t c = decode_at(m_src, m_pos, next);
-    m_pos = next;
-    return c;
+    const auto next = utf8::decode(m_src, m_pos);
+    m_pos += next.length;
+    return next.code_point;
   }
   bool eat(char32_t c) {
     if (peek() != c) return false;

@@ -1,5 +1,6 @@
 #include "url_pattern/tokenizer.hpp"
 
+#include "fw/utf8.hpp"
 #include "url_pattern/code_points.hpp"
 #include "url_pattern/pattern_error.hpp"
 
@@ -46,7 +47,11 @@ class Tokenizer {
   }
 
  private:
-  void get_next() { m_code_point = decode_at(m_input, m_next_index, m_next_index); }
+  void get_next() {
+    const auto next = utf8::decode(m_input, m_next_index);
+    m_code_point = next.code_point;
+    m_next_index += next.length;
+  }
   void seek_and_get_next(std::size_t index) {
     m_next_index = index;
     get_next();
