@@ -278,21 +278,36 @@ class Parser {
       return Step::next;
     }
     copy_authority_from_base();
+    continue_from_base_path(ch, [this] { shorten_path(m_url); });
+    return Step::next;
+  }
+
+  // Takes the base's path and query. "?" or "#" then start a new query or fragment; any other
+  // code point drops the query and is read again in the path, once `cut_path` has cut it.
+  template <typename CutPath>
+  void continue_from_base_path(int ch, CutPath cut_path) {
     m_url.m_path = m_base->m_path;
     m_url.m_query = m_base->m_query;
+    if (!begin_query_or_fragment(ch) && ch != eof) {
+      m_url.m_query.reset();
+      cut_path();
+      m_state = State::path;
+      --m_pointer;
+    }
+  }
+
+  // "?" begins the query and "#" the fragment; false for any other code point.
+  bool begin_query_or_fragment(int ch) {
     if (ch == '?') {
       m_url.m_query.emplace();
       m_state = State::query;
     } else if (ch == '#') {
       m_url.m_fragment.emplace();
       m_state = State::fragment;
-    } else if (ch != eof) {
-      m_url.m_query.reset();
-      shorten_path(m_url);
-      m_state = State::path;
-      --m_pointer;
+    } else {
+      return false;
     }
-    return Step::next;
+    return true;
   }
 
   Step relative_slash_state() {
@@ -419,24 +434,13 @@ class Parser {
       m_state = State::file_slash;
     } else if (base_is_file()) {
       m_url.m_host = m_base->m_host;
-      m_url.m_path = m_base->m_path;
-      m_url.m_query = m_base->m_query;
-      if (ch == '?') {
-        m_url.m_query.emplace();
-        m_state = State::query;
-      } else if (ch == '#') {
-        m_url.m_fragment.emplace();
-        m_state = State::fragment;
-      } else if (ch != eof) {
-        m_url.m_query.reset();
+      continue_from_base_path(ch, [this] {
         if (!starts_with_windows_drive_letter(from_pointer())) {
           shorten_path(m_url);
         } else {
           m_url.m_path.clear();
         }
-        m_state = State::path;
-        --m_pointer;
-      }
+      });
     } else {
       m_state = State::path;
       --m_pointer;
@@ -493,12 +497,8 @@ class Parser {
     if (special()) {
       m_state = State::path;
       if (ch != '/' && ch != '\\') --m_pointer;
-    } else if (!m_override && ch == '?') {
-      m_url.m_query.emplace();
-      m_state = State::query;
-    } else if (!m_override && ch == '#') {
-      m_url.m_fragment.emplace();
-      m_state = State::fragment;
+    } else if (!m_override && (ch == '?' || ch == '#')) {
+      begin_query_or_fragment(ch);
     } else if (ch != eof) {
       m_state = State::path;
       if (ch != '/') --m_pointer;
@@ -527,27 +527,15 @@ class Parser {
       m_url.m_path.push_back(std::move(m_buffer));
     }
     m_buffer.clear();
-    if (ch == '?') {
-      m_url.m_query.emplace();
-      m_state = State::query;
-    }
-    if (ch == '#') {
-      m_url.m_fragment.emplace();
-      m_state = State::fragment;
-    }
+    begin_query_or_fragment(ch);
     return Step::next;
   }
 
   Step opaque_path_state() {
     const int ch = c();
     auto& path = m_url.m_path.back();
-    if (ch == '?') {
-      m_url.m_query.emplace();
-      m_state = State::query;
-    } else if (ch == '#') {
-      m_url.m_fragment.emplace();
-      m_state = State::fragment;
-    } else if (ch == ' ') {
+    if (begin_query_or_fragment(ch)) return Step::next;
+    if (ch == ' ') {
       // A space before "?" or "#" is encoded so that dropping those later cannot leave it trailing.
       const auto rest = remaining();
       path += rest.starts_with('?') || rest.starts_with('#') ? "%20" : " ";

@@ -116,29 +116,15 @@ class ConstructorParser {
           --m_ipv6_bracket_depth;
         } else if (is_port_prefix() && m_ipv6_bracket_depth == 0) {
           change_state(State::port, 1);
-        } else if (is_pathname_start()) {
-          change_state(State::pathname, 0);
-        } else if (is_search_prefix()) {
-          change_state(State::search, 1);
-        } else if (is_hash_prefix()) {
-          change_state(State::hash, 1);
+        } else {
+          move_to_later_component(true);
         }
         break;
       case State::port:
-        if (is_pathname_start()) {
-          change_state(State::pathname, 0);
-        } else if (is_search_prefix()) {
-          change_state(State::search, 1);
-        } else if (is_hash_prefix()) {
-          change_state(State::hash, 1);
-        }
+        move_to_later_component(true);
         break;
       case State::pathname:
-        if (is_search_prefix()) {
-          change_state(State::search, 1);
-        } else if (is_hash_prefix()) {
-          change_state(State::hash, 1);
-        }
+        move_to_later_component(false);
         break;
       case State::search:
         if (is_hash_prefix()) change_state(State::hash, 1);
@@ -146,6 +132,18 @@ class ConstructorParser {
       case State::hash:
       case State::done:
         break;
+    }
+  }
+
+  // Moves on where the token starts a later component: the pathname (if it may start here),
+  // the search or the hash.
+  void move_to_later_component(bool pathname_may_start) {
+    if (pathname_may_start && is_pathname_start()) {
+      change_state(State::pathname, 0);
+    } else if (is_search_prefix()) {
+      change_state(State::search, 1);
+    } else if (is_hash_prefix()) {
+      change_state(State::hash, 1);
     }
   }
 
