@@ -16,7 +16,7 @@
 #include "config/generated_context.hpp"
 #include "config/settings.hpp"
 #include "fw/app.hpp"
-#include "fw/headless.hpp"
+#include "fw_test/headless.hpp"
 #include "shell/lifecycle.hpp"
 #include "shell/setup.hpp"
 

@@ -7,40 +7,27 @@
 
 #include "app/layout.hpp"
 #include "bridge/site_policy.hpp"
+#include "fw/plugins.hpp"
+#include "fw/utf8.hpp"
 
 namespace quorvane {
 
 namespace {
 
-// Decodes the UTF-8 sequence of `bytes`; -1 when it is not one whole valid sequence.
-UChar32 decode(std::string_view bytes) {
-  const auto lead = static_cast<unsigned char>(bytes.front());
-  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (length != bytes.size() || (lead >= 0x80 && lead < 0xC2) || lead > 0xF4) return -1;
-  UChar32 c = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(bytes[i]);
-    if ((next & 0xC0) != 0x80) return -1;
-    c = (c << 6) | (next & 0x3F);
-  }
-  return c;
-}
-
-std::size_t sequence_length(unsigned char lead) {
-  return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
-
-bool is_space(std::string_view bytes) {
-  const UChar32 c = decode(bytes);
-  return c >= 0 && u_isUWhiteSpace(c) != 0;
+// The Unicode white space character that starts at text[pos], if there is one.
+std::size_t space_length(std::string_view text, std::size_t pos) {
+  const auto next = fw::utf8::decode(text, pos);
+  return next.well_formed && u_isUWhiteSpace(static_cast<UChar32>(next.code_point)) != 0
+             ? next.length
+             : 0;
 }
 
 // Length of the run of Unicode white space at the start of `text`.
 std::size_t leading_space(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto length = sequence_length(static_cast<unsigned char>(text[i]));
-    if (i + length > text.size() || !is_space(text.substr(i, length))) break;
+    const auto length = space_length(text, i);
+    if (length == 0) break;
     i += length;
   }
   return i;
@@ -52,7 +39,7 @@ std::size_t without_trailing_space(std::string_view text) {
   while (end > 0) {
     std::size_t start = end - 1;
     while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    if (!is_space(text.substr(start, end - start))) break;
+    if (space_length(text, start) != end - start) break;
     end = start;
   }
   return end;

@@ -21,10 +21,10 @@
 #include "fw/app.hpp"
 #include "fw/command.hpp"
 #include "fw/context.hpp"
-#include "fw/headless.hpp"
 #include "fw/plugins.hpp"
 #include "fw/remote_pattern.hpp"
 #include "fw/window.hpp"
+#include "fw_test/headless.hpp"
 
 namespace {
 

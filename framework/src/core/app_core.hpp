@@ -10,10 +10,10 @@
 
 #include "core/registry.hpp"
 #include "fw/app.hpp"
-#include "fw/backend.hpp"
 #include "fw/context.hpp"
 #include "fw/pinned.hpp"
 #include "fw/plugins.hpp"
+#include "fw_backend/backend.hpp"
 
 namespace fw {
 

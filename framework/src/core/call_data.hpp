@@ -4,8 +4,8 @@
 #include <string>
 
 #include "fw/app.hpp"
-#include "fw/backend.hpp"
 #include "fw/command.hpp"
+#include "fw_backend/backend.hpp"
 
 namespace fw::detail {
 

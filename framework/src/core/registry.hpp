@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "fw/backend.hpp"
 #include "fw/tray.hpp"
 #include "fw/window.hpp"
+#include "fw_backend/backend.hpp"
 
 namespace fw::detail {
 

@@ -2,7 +2,7 @@
 // The core's side of the backend seam: native events reach the registry's hooks, the window
 // listeners, the run callback and the command bridge here, always on the main thread.
 #include "core/app_core.hpp"
-#include "fw/backend.hpp"
+#include "fw_backend/backend.hpp"
 
 namespace fw::detail {
 

@@ -3,8 +3,8 @@
 // world, hands it to the core, and settles the frame's promise exactly once.
 #include <webkit2/webkit2.h>
 
-#include "fw/backend.hpp"
 #include "fw/pinned.hpp"
+#include "fw_backend/backend.hpp"
 #include "gtk/signal.hpp"
 #include "gtk/sink_handle.hpp"
 

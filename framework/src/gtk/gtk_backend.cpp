@@ -43,17 +43,13 @@ GtkBackend::~GtkBackend() {
     std::optional<WebContext> web;
     std::map<backend::WindowId, std::unique_ptr<NativeWindow>> windows;
     std::map<backend::ViewId, std::unique_ptr<NativeView>> views;
-#ifdef FW_GTK_HAS_DESKTOP_SERVICES
     std::unique_ptr<linux_desktop::DesktopServices> desktop;
-#endif
   };
   auto natives = std::make_unique<Natives>();
   natives->web = std::move(m_web);
   natives->windows = std::move(m_windows);
   natives->views = std::move(m_views);
-#ifdef FW_GTK_HAS_DESKTOP_SERVICES
   natives->desktop = std::move(m_desktop);
-#endif
   if (is_main_thread()) {
     natives->views.clear();
     natives->windows.clear();
@@ -70,7 +66,6 @@ Status GtkBackend::attach(backend::EventSink& sink, const AppContext& context) {
   m_web.emplace(identifier.empty() ? std::string("fw-app") : identifier, m_sink);
   m_downloads = Connection(m_web->get(), "download-started", &GtkBackend::on_download_started, this);
   set_default_window_icon(context.default_window_icon);
-#ifdef FW_GTK_HAS_DESKTOP_SERVICES
   const SinkHandle target = m_sink;
   linux_desktop::DesktopCallbacks callbacks{
       [target](const TrayIconEvent& event) {
@@ -83,7 +78,6 @@ Status GtkBackend::attach(backend::EventSink& sink, const AppContext& context) {
       linux_desktop::DesktopIdentity{context.app_config.product_name, identifier,
                                      identifier + ".desktop"},
       std::move(callbacks));
-#endif
   return {};
 }
 
@@ -149,11 +143,7 @@ void GtkBackend::end_activation(const backend::StartupNotice& notice) {
 
 Status GtkBackend::set_badge(backend::WindowId id, std::optional<std::int64_t> count) {
   if (native_window(id) == nullptr) return no_window();
-#ifdef FW_GTK_HAS_DESKTOP_SERVICES
   if (m_desktop) return m_desktop->set_badge(count);
-#else
-  (void)count;
-#endif
   return not_available();
 }
 
@@ -205,7 +195,6 @@ Status GtkBackend::create_menu_item(const MenuItem& /*item*/) {
   return {};  // menus live on the tray host's side, as plain values until then
 }
 
-#ifdef FW_GTK_HAS_DESKTOP_SERVICES
 Status GtkBackend::create_tray(const backend::TraySpec& spec) {
   return m_desktop ? m_desktop->create_tray(spec) : not_available();
 }
@@ -229,27 +218,6 @@ Status GtkBackend::show_notification(const backend::Notification& notification) 
 Status GtkBackend::open_external(const std::string& target) {
   return m_desktop ? m_desktop->open_external(target) : not_available();
 }
-#else
-Status GtkBackend::create_tray(const backend::TraySpec& /*spec*/) { return not_available(); }
-
-Status GtkBackend::set_tray_menu(const std::string& /*id*/, const Menu& /*menu*/) {
-  return not_available();
-}
-
-Status GtkBackend::set_tray_tooltip(const std::string& /*id*/, const std::string& /*tooltip*/) {
-  return not_available();
-}
-
-Status GtkBackend::set_tray_menu_on_left_click(const std::string& /*id*/, bool /*enabled*/) {
-  return not_available();
-}
-
-Status GtkBackend::show_notification(const backend::Notification& /*notification*/) {
-  return not_available();
-}
-
-Status GtkBackend::open_external(const std::string& /*target*/) { return not_available(); }
-#endif
 
 NativeWindow* GtkBackend::native_window(backend::WindowId id) const {
   const auto it = m_windows.find(id);

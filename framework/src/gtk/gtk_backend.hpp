@@ -4,17 +4,13 @@
 #include <memory>
 #include <optional>
 
-#include "fw/backend.hpp"
+#include "fw_backend/backend.hpp"
 #include "gtk/main_loop.hpp"
 #include "gtk/native_view.hpp"
 #include "gtk/native_window.hpp"
 #include "gtk/signal.hpp"
 #include "gtk/web_context.hpp"
-
-#if __has_include("linux/desktop_services.hpp")
 #include "linux/desktop_services.hpp"
-#define FW_GTK_HAS_DESKTOP_SERVICES 1
-#endif
 
 namespace fw::gtk {
 
@@ -67,9 +63,7 @@ class GtkBackend final : public backend::Backend {
   std::map<backend::WindowId, std::unique_ptr<NativeWindow>> m_windows;
   std::map<backend::ViewId, std::unique_ptr<NativeView>> m_views;
   std::optional<backend::StartupNotice> m_pending_activation;
-#ifdef FW_GTK_HAS_DESKTOP_SERVICES
   std::unique_ptr<linux_desktop::DesktopServices> m_desktop;
-#endif
 };
 
 }  // namespace fw::gtk

@@ -6,8 +6,8 @@
 
 #include <webkit2/webkit2.h>
 
-#include "fw/backend.hpp"
 #include "fw/pinned.hpp"
+#include "fw_backend/backend.hpp"
 #include "glib/handles.hpp"
 #include "gtk/command_channel.hpp"
 #include "gtk/signal.hpp"

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "fw/backend.hpp"
 #include "fw/pinned.hpp"
+#include "fw_backend/backend.hpp"
 #include "glib/handles.hpp"
 #include "gtk/signal.hpp"
 #include "gtk/sink_handle.hpp"

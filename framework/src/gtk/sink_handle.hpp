@@ -3,7 +3,7 @@
 // outlives its view). Such callbacks hold a SinkHandle, which the backend clears when it dies.
 #include <memory>
 
-#include "fw/backend.hpp"
+#include "fw_backend/backend.hpp"
 
 namespace fw::gtk {
 

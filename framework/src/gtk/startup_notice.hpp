@@ -4,7 +4,7 @@
 // activation token.
 #include <gtk/gtk.h>
 
-#include "fw/backend.hpp"
+#include "fw_backend/backend.hpp"
 
 namespace fw::gtk {
 

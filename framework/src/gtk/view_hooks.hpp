@@ -1,6 +1,6 @@
 #pragma once
 // What a view's native signal handlers need to reach the core.
-#include "fw/backend.hpp"
+#include "fw_backend/backend.hpp"
 #include "gtk/sink_handle.hpp"
 
 namespace fw::gtk {

@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "fw/backend.hpp"
+#include "fw_backend/backend.hpp"
 
 #ifndef FW_GTK_MODULE_PATH
 #error "FW_GTK_MODULE_PATH must name the module relative to the binary's folder"

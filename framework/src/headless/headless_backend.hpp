@@ -10,8 +10,8 @@
 #include <optional>
 #include <type_traits>
 
-#include "fw/backend.hpp"
-#include "fw/headless.hpp"
+#include "fw_backend/backend.hpp"
+#include "fw_test/headless.hpp"
 #include "headless/event_loop.hpp"
 
 namespace fw::headless {

@@ -25,10 +25,10 @@
 #include <optional>
 #include <string>
 
-#include "fw/backend.hpp"
 #include "fw/pinned.hpp"
 #include "fw/result.hpp"
 #include "fw/tray.hpp"
+#include "fw_backend/backend.hpp"
 
 namespace fw::linux_desktop {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "fw/backend.hpp"
+#include "fw_backend/backend.hpp"
 
 namespace fw::linux_desktop {
 

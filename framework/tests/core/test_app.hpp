@@ -10,8 +10,8 @@
 #include "fw/acl.hpp"
 #include "fw/app.hpp"
 #include "fw/context.hpp"
-#include "fw/headless.hpp"
 #include "fw/remote_pattern.hpp"
+#include "fw_test/headless.hpp"
 
 namespace fw_test {
 

@@ -10,6 +10,7 @@
 #include "fw/context.hpp"
 #include "core/app_core.hpp"
 #include "glib/handles.hpp"
+#include "gtk/gtk_backend.hpp"
 #include "gtk/signal.hpp"
 
 namespace fw_gtk_test {
@@ -104,7 +105,10 @@ GtkWindow* native_window(const fw::AppRef& app, const std::string& label) {
 }
 
 LoadEvents::LoadEvents(WebKitWebView* view)
-    : m_connection(view, "load-changed", &LoadEvents::on_changed, this) {}
+    : m_connection(std::make_unique<fw::gtk::Connection>(view, "load-changed",
+                                                         &LoadEvents::on_changed, this)) {}
+
+LoadEvents::~LoadEvents() = default;
 
 bool LoadEvents::saw(WebKitLoadEvent kind) const {
   return std::any_of(m_events.begin(), m_events.end(),

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,9 +16,13 @@
 #include "fw/acl.hpp"
 #include "fw/app.hpp"
 #include "fw/assets.hpp"
+#include "fw/context.hpp"
 #include "fw/window.hpp"
-#include "gtk/gtk_backend.hpp"
-#include "gtk/signal.hpp"
+
+namespace fw::gtk {
+class Connection;
+class GtkBackend;
+}  // namespace fw::gtk
 
 namespace fw_gtk_test {
 
@@ -69,6 +74,7 @@ class LoadEvents {
     std::string uri;
   };
   explicit LoadEvents(WebKitWebView* view);
+  ~LoadEvents();
   LoadEvents(const LoadEvents&) = delete;
   LoadEvents& operator=(const LoadEvents&) = delete;
   [[nodiscard]] const std::vector<Event>& events() const { return m_events; }
@@ -77,7 +83,7 @@ class LoadEvents {
  private:
   static void on_changed(WebKitWebView* view, WebKitLoadEvent kind, LoadEvents* self);
   std::vector<Event> m_events;
-  fw::gtk::Connection m_connection;
+  std::unique_ptr<fw::gtk::Connection> m_connection;
 };
 
 // Loads `url` in the view and waits for the load to finish.

@@ -2,6 +2,7 @@
 // bridge in every frame.
 #include <gtest/gtest.h>
 
+#include "fw/command.hpp"
 #include "gtk_fixture.hpp"
 #include "http_server.hpp"
 

@@ -1,12 +1,12 @@
 // The JavaScript ("v" flag) regular expressions of pattern groups, as PCRE2 runs them.
-#include "core/url_pattern/js_regex.hpp"
+#include "url_pattern/js_regex.hpp"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "core/url_pattern/pattern_error.hpp"
-#include "core/url_pattern/regex.hpp"
+#include "url_pattern/pattern_error.hpp"
+#include "url_pattern/regex.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/url_pattern/component.hpp"
+#include "url_pattern/component.hpp"
 
 namespace {
 
