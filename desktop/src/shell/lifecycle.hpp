@@ -13,7 +13,10 @@ void run_event_handler(const fw::AppRef& app, const fw::RunEvent& event);
 void second_instance_callback(const fw::AppRef& app, std::vector<std::string> args,
                               std::string cwd);
 
-// Steps 1 to 9 of start-up: the builder with its add-ons, state and handlers.
+// The app as built before the platform starts: the single-instance, notification, opener and
+// autostart add-ons (single instance first, so a second copy hands over before anything else),
+// the link list and active-view state, the command handler, the setup hook and the window-event
+// listener.
 fw::AppBuilder make_app_builder();
 // Builds the context on `context_builder_thread`, with 8 MiB of stack; aborts if it can't start.
 fw::AppContext build_context_on_own_thread(fw::AssetTable assets);

@@ -12,6 +12,7 @@
 
 #include "fw/command.hpp"
 #include "fw/context.hpp"
+#include "fw/pinned.hpp"
 #include "fw/result.hpp"
 #include "fw/tray.hpp"
 #include "fw/window.hpp"
@@ -71,14 +72,10 @@ struct PageCall {
 };
 using PageReply = std::function<void(const Answer&)>;
 
-class EventSink {
+class EventSink : Pinned {
  public:
   EventSink() = default;
   virtual ~EventSink() = default;
-  EventSink(const EventSink&) = delete;
-  EventSink& operator=(const EventSink&) = delete;
-  EventSink(EventSink&&) = delete;
-  EventSink& operator=(EventSink&&) = delete;
 
   virtual void window_event(WindowId window, const WindowEvent& event) = 0;
   virtual void reopen(bool has_visible_windows) = 0;
@@ -94,14 +91,10 @@ class EventSink {
   virtual std::optional<ResolvedAsset> asset(std::string_view url_path) = 0;
 };
 
-class Backend {
+class Backend : Pinned {
  public:
   Backend() = default;
   virtual ~Backend() = default;
-  Backend(const Backend&) = delete;
-  Backend& operator=(const Backend&) = delete;
-  Backend(Backend&&) = delete;
-  Backend& operator=(Backend&&) = delete;
 
   // Called once by build_app, before anything else.
   virtual Status attach(EventSink& sink, const AppContext& context) = 0;

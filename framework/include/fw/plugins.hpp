@@ -11,20 +11,17 @@
 
 #include "fw/app.hpp"
 #include "fw/command.hpp"
+#include "fw/pinned.hpp"
 #include "fw/result.hpp"
 
 namespace fw {
 
 class Url;
 
-class Plugin {
+class Plugin : Pinned {
  public:
   Plugin() = default;
   virtual ~Plugin() = default;
-  Plugin(const Plugin&) = delete;
-  Plugin& operator=(const Plugin&) = delete;
-  Plugin(Plugin&&) = delete;
-  Plugin& operator=(Plugin&&) = delete;
 
   // The name under which its commands reach the bridge, e.g. "notifications".
   [[nodiscard]] virtual std::string_view name() const = 0;

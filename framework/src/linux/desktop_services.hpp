@@ -1,23 +1,15 @@
 #pragma once
-// The Linux desktop services the GTK backend drives: tray icons (StatusNotifierItem with a
+// The Linux desktop services behind the GTK backend: tray icons (StatusNotifierItem with a
 // dbusmenu menu), notifications (org.freedesktop.Notifications), the launcher count badge
-// (com.canonical.Unity.LauncherEntry) and the default-application opener (GIO). GIO only.
+// (com.canonical.Unity.LauncherEntry) and the default-application opener (GIO). GIO only, so
+// they are tested without GTK.
 //
-// How the GTK backend uses it:
-//  - Make one DesktopServices in Backend::attach, from the AppContext: app_name = product_name,
-//    identifier = app_config.identifier, desktop_id = identifier + ".desktop" (the installed
-//    desktop entry). Pass callbacks that forward to EventSink::tray_icon_event and
-//    EventSink::tray_menu_event. Destroy it before the main loop's context goes away. One per
-//    process: the first tray's objects sit at the fixed paths /StatusNotifierItem and /MenuBar.
-//  - The session bus opens in the background; calls made before it is open are queued and
-//    carried out once it is, so nothing here waits for the bus, a panel or a notification server.
-//  - Forward Backend::create_tray, set_tray_menu, set_tray_tooltip and
-//    set_tray_menu_on_left_click as they are (main thread only). Backend::set_badge(window, n)
-//    becomes set_badge(n); show_notification and open_external may be called from any thread.
-//  - Callbacks run on the thread of the default GMainContext, i.e. inside the GTK main loop.
-//  - For docks to match windows to the desktop entry, call g_set_prgname(identifier) and
-//    gdk_set_program_class(identifier) before gtk_init: the X11 WM_CLASS then equals the entry's
-//    StartupWMClass and the Wayland app id equals its name.
+// - The session bus opens in the background. Calls made before it is open are queued, so nothing
+//   here waits for the bus, a panel or a notification server.
+// - Tray calls come from the main thread; notifications and the opener may come from any thread.
+// - Callbacks run on the default GMainContext, inside the GTK main loop.
+// - One per process: the first tray's objects sit at /StatusNotifierItem and /MenuBar, later
+//   trays' at the same paths numbered from 2.
 #include <cstdint>
 #include <functional>
 #include <map>
