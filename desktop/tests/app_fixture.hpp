@@ -16,6 +16,7 @@
 #include "config/generated_context.hpp"
 #include "config/settings.hpp"
 #include "fw/app.hpp"
+#include "fw/pinned.hpp"
 #include "fw_test/headless.hpp"
 #include "shell/lifecycle.hpp"
 #include "shell/setup.hpp"
@@ -24,7 +25,7 @@ namespace quorvane::testing {
 
 // Each test process gets its own home, config and runtime folders, so the single-instance
 // socket and the autostart entry never meet another test's. They go when the process ends.
-class PrivateHome {
+class PrivateHome : fw::Pinned {
  public:
   PrivateHome()
       : m_dir(std::filesystem::temp_directory_path() /
@@ -40,10 +41,6 @@ class PrivateHome {
     std::error_code ignored;
     std::filesystem::remove_all(m_dir, ignored);
   }
-  PrivateHome(const PrivateHome&) = delete;
-  PrivateHome& operator=(const PrivateHome&) = delete;
-  PrivateHome(PrivateHome&&) = delete;
-  PrivateHome& operator=(PrivateHome&&) = delete;
 
   [[nodiscard]] const std::filesystem::path& dir() const { return m_dir; }
 

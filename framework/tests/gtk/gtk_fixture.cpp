@@ -123,8 +123,13 @@ void LoadEvents::on_changed(WebKitWebView* view, WebKitLoadEvent kind, LoadEvent
 bool load_and_wait(const fw::AppRef& app, const std::string& label, const std::string& url) {
   auto* view = web_view(app, label);
   if (view == nullptr) return false;
-  // A load still under way would report its own end first.
-  wait_until([&] { return webkit_web_view_is_loading(view) == FALSE; });
+  // A load still under way would report its own end first: let it end, or stop it. Some never
+  // end on their own (a page whose load a denied new-window click left pending).
+  const auto idle = [&] { return webkit_web_view_is_loading(view) == FALSE; };
+  if (!wait_until(idle, 15000)) {
+    webkit_web_view_stop_loading(view);
+    wait_until(idle);
+  }
   const LoadEvents loads(view);
   webkit_web_view_load_uri(view, url.c_str());
   return wait_until([&] { return loads.saw(WEBKIT_LOAD_FINISHED); });
@@ -159,7 +164,9 @@ JsOutcome run_js(const fw::AppRef& app, const std::string& label, const std::str
   };
   webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, nullptr, nullptr, nullptr,
                                                  nullptr, on_done, pending);
-  if (!wait_until([&] { return state->done; })) return {false, "timed out"};
+  // A call made as the page is replaced may never be answered; callers that wait for a value
+  // ask again, so give up on this one sooner than a test's own deadline.
+  if (!wait_until([&] { return state->done; }, 15000)) return {false, "timed out"};
   return state->outcome;
 }
 

@@ -7,9 +7,11 @@
 #include <string>
 #include <system_error>
 
+#include "fw/pinned.hpp"
+
 namespace fw {
 
-class TempFolder {
+class TempFolder : fw::Pinned {
  public:
   explicit TempFolder(const std::string& prefix) {
     std::string pattern = "/tmp/" + prefix + "-XXXXXX";
@@ -20,10 +22,6 @@ class TempFolder {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
   }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  TempFolder(TempFolder&&) = delete;
-  TempFolder& operator=(TempFolder&&) = delete;
 
   [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
 
