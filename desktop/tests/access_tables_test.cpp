@@ -503,12 +503,11 @@ TEST(Capabilities, TheConfigurationsListDecidesWhichAreInForce) {
   EXPECT_EQ(identifiers, Names(in_force.begin(), in_force.end()));
   ASSERT_EQ(identifiers, (Names{"main", "rail"}));
   EXPECT_EQ(capabilities[0].view_globs, Names{kSiteView});
-  EXPECT_EQ(capabilities[0].remote_urls, Names{remote_origin_pattern()});
+  EXPECT_EQ(capabilities[0].remote_urls, Names{"https://" + host + "/*"});
   EXPECT_FALSE(capabilities[0].local);
   EXPECT_EQ(capabilities[1].view_globs, Names{kRailView});
   EXPECT_TRUE(capabilities[1].remote_urls.empty());
   EXPECT_TRUE(capabilities[1].local);
-  EXPECT_EQ(remote_origin_pattern(), "https://" + host + "/*");
 }
 
 }  // namespace

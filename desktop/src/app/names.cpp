@@ -37,8 +37,4 @@ std::string site_address(std::string_view path) {
   return https_address(kServiceHost, path);
 }
 
-std::string remote_origin_pattern() {
-  return site_address("/*");
-}
-
 }  // namespace quorvane

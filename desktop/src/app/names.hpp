@@ -24,7 +24,5 @@ std::string strip_id_of_label(const std::string& label);
 std::string https_address(std::string_view host, std::string_view path);
 // The service's own address for a path that starts with "/".
 std::string site_address(std::string_view path);
-// The service's https pages, any path, query or fragment: the site view's rights hold only there.
-std::string remote_origin_pattern();
 
 }  // namespace quorvane

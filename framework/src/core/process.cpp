@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 namespace fw {
 
@@ -17,6 +18,13 @@ std::vector<std::string> process_arguments() {
     start = end + 1;
   }
   return args;
+}
+
+Result<std::filesystem::path> own_executable() {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return make_error("cannot find the program: " + error.message());
+  return path;
 }
 
 }  // namespace fw

@@ -3,11 +3,10 @@
 // The module is found beside the binary's own file, never through the working folder or the
 // environment; it takes the core's symbols from the binary, so there is one core.
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <array>
 #include <string>
 
+#include "fw/process.hpp"
 #include "fw_backend/backend.hpp"
 
 #ifndef FW_GTK_MODULE_PATH
@@ -20,17 +19,6 @@ namespace {
 using Factory = Backend* (*)();
 constexpr const char* kFactoryName = "fw_gtk_create_backend";
 
-Result<std::string> own_folder() {
-  std::array<char, 4096> buffer{};
-  const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) {
-    return make_error("cannot find the program's own file");
-  }
-  std::string path(buffer.data(), static_cast<std::size_t>(length));
-  path.erase(path.rfind('/') + 1);
-  return path;
-}
-
 std::string last_dl_error() {
   const char* message = ::dlerror();
   return message != nullptr ? message : "unknown error";
@@ -39,9 +27,9 @@ std::string last_dl_error() {
 }  // namespace
 
 Result<std::unique_ptr<Backend>> create_backend() {
-  auto folder = own_folder();
-  if (!folder) return folder.error();
-  const std::string path = *folder + FW_GTK_MODULE_PATH;
+  auto program = own_executable();
+  if (!program) return program.error();
+  const std::string path = (program->parent_path() / FW_GTK_MODULE_PATH).string();
   // Never closed: the backend and the toolkit's own state live until the process ends.
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) return make_error("cannot load the GTK backend: " + last_dl_error());

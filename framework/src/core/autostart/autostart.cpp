@@ -10,6 +10,7 @@
 #include "fw/context.hpp"
 #include "fw/plugin_lookup.hpp"
 #include "fw/plugins.hpp"
+#include "fw/process.hpp"
 
 namespace fw {
 namespace {
@@ -85,7 +86,7 @@ Status enable_login_item(const AppRef& app) {
   const auto name = app_name(app, **plugin);
   auto path = detail::autostart_entry_path(name);
   if (!path) return path.error();
-  auto program = detail::own_executable();
+  auto program = own_executable();
   if (!program) return program.error();
   std::vector<std::string> argv{program->string()};
   argv.insert(argv.end(), (*plugin)->options().args.begin(), (*plugin)->options().args.end());

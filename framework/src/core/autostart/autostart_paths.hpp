@@ -8,7 +8,5 @@ namespace fw::detail {
 
 // <config home>/autostart/<name>.desktop; the name must be a plain file name.
 Result<std::filesystem::path> autostart_entry_path(std::string_view name);
-// The running program, as the kernel knows it.
-Result<std::filesystem::path> own_executable();
 
 }  // namespace fw::detail
