@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "app/state.hpp"
@@ -16,35 +16,39 @@
 #include "config/generated_context.hpp"
 #include "config/settings.hpp"
 #include "fw/app.hpp"
-#include "fw/pinned.hpp"
 #include "fw_test/headless.hpp"
 #include "shell/lifecycle.hpp"
 #include "shell/setup.hpp"
+#include "temp_folder.hpp"
 
 namespace quorvane::testing {
 
 // Each test process gets its own home, config and runtime folders, so the single-instance
-// socket and the autostart entry never meet another test's. They go when the process ends.
-class PrivateHome : fw::Pinned {
+// socket and the autostart entry never meet another test's. They go when the process ends. A
+// death test's child runs the set-up again and dies without cleaning up, so it takes over its
+// parent's folders instead of making its own.
+class PrivateHome {
  public:
-  PrivateHome()
-      : m_dir(std::filesystem::temp_directory_path() /
-              ("quorvane-test-" + std::to_string(::getpid()))) {
+  PrivateHome() {
+    if (const char* parents = std::getenv(kVariable)) {
+      m_dir = parents;
+      return;
+    }
+    m_dir = m_folder.emplace("quorvane-test").path();
     std::filesystem::create_directories(m_dir / "config");
     std::filesystem::create_directories(m_dir / "runtime");
     std::filesystem::permissions(m_dir / "runtime", std::filesystem::perms::owner_all);
     ::setenv("HOME", m_dir.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", (m_dir / "runtime").c_str(), 1);
-  }
-  ~PrivateHome() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_dir, ignored);
+    ::setenv(kVariable, m_dir.c_str(), 1);
   }
 
   [[nodiscard]] const std::filesystem::path& dir() const { return m_dir; }
 
  private:
+  static constexpr const char* kVariable = "QUORVANE_TEST_PRIVATE_HOME";
+  std::optional<fw::TempFolder> m_folder;
   std::filesystem::path m_dir;
 };
 
