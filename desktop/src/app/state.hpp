@@ -1,6 +1,8 @@
 #pragma once
-// The application's two pieces of managed state. A lock is held only to read or replace a value.
+// The application's managed state. A lock is held only to read or replace a value.
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,13 @@ struct Active {
   explicit Active(std::string initial) : label(std::move(initial)) {}
   std::mutex mutex;
   std::string label;
+};
+
+// The unread count last shown in the tooltip, the strip and on the launcher; none before the
+// first set_unread. Kept so a reloaded strip can be drawn again.
+struct Unread {
+  std::mutex mutex;
+  std::optional<std::uint32_t> count;
 };
 
 }  // namespace quorvane

@@ -29,6 +29,11 @@ void set_unread_command(const fw::CommandCall& call) {
   const auto count = fw::command_u32_arg(call, "set_unread", "n");
   if (!count) return fw::answer_command(call, count.error());
   const std::uint32_t n = *count;
+  {
+    auto& unread = fw::state_of<Unread>(app);
+    const std::lock_guard lock(unread.mutex);
+    unread.count = n;
+  }
   if (const auto tray = main_tray_icon(app)) (void)fw::set_tray_tooltip(*tray, unread_tooltip(n));
   eval_in_rail(app, "window.setBadge && window.setBadge('" + std::string(kSiteView) + "', " +
                         std::to_string(n) + ")");

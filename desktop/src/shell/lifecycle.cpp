@@ -36,6 +36,7 @@ fw::AppBuilder make_app_builder() {
   fw::register_plugin(builder, fw::autostart_plugin({fw::LauncherKind::LaunchAgent, {"--hidden"}, std::nullopt}));
   fw::register_state<Links>(builder);
   fw::register_state<Active>(builder, kSiteView);
+  fw::register_state<Unread>(builder);
   fw::set_command_handler(builder, dispatch_command);
   fw::set_setup_hook(builder, setup_app);
   fw::add_window_event_listener(builder, window_event_handler);
