@@ -37,7 +37,8 @@ const buttons = () => page.$$eval('#rail .rb', (all) => all.map((b) => ({
   id: b.dataset.id ?? null,
   title: b.title,
   on: b.classList.contains('on'),
-  text: [...b.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.data).join(''),
+  text: [...(b.querySelector('.l') ?? b).childNodes].filter((n) => n.nodeType === Node.TEXT_NODE)
+    .map((n) => n.data).join(''),
   markup: [...b.children].map((c) => c.tagName.toLowerCase() + '.' + c.className).join(' '),
   background: getComputedStyle(b).backgroundColor,
   badge: b.querySelector('.n') && {
@@ -111,12 +112,12 @@ describe('renderLinks', () => {
       ({ id, title, text, markup, background }));
     const fallback = 'rgb(14, 165, 233)';
     assert.deepEqual(drawn, [
-      { id: '42', title: 'Kalendar', text: 'K', markup: 'span.n', background: 'rgb(255, 170, 0)' },
-      { id: '-7', title: 'Drive (buka dalam pelayar) · dikongsi', text: 'D', markup: 'span.n', background: fallback },
-      { id: '3', title: 'Dokumen (buka dalam pelayar)', text: '<b>', markup: 'span.n', background: fallback },
-      { id: '4', title: 'Kongsi · dikongsi', text: '?', markup: 'span.n', background: fallback },
-      { id: '5', title: 'Tiada', text: '?', markup: 'span.n', background: fallback },
-      { id: '6', title: 'Panjang', text: 'ABCDE', markup: 'span.n', background: fallback },
+      { id: '42', title: 'Kalendar', text: 'K', markup: 'span.l span.n', background: 'rgb(255, 170, 0)' },
+      { id: '-7', title: 'Drive (buka dalam pelayar) · dikongsi', text: 'D', markup: 'span.l span.n', background: fallback },
+      { id: '3', title: 'Dokumen (buka dalam pelayar)', text: '<b>', markup: 'span.l span.n', background: fallback },
+      { id: '4', title: 'Kongsi · dikongsi', text: '?', markup: 'span.l span.n', background: fallback },
+      { id: '5', title: 'Tiada', text: '?', markup: 'span.l span.n', background: fallback },
+      { id: '6', title: 'Panjang', text: 'ABCDE', markup: 'span.l span.n', background: fallback },
     ]);
   });
 
@@ -125,7 +126,7 @@ describe('renderLinks', () => {
     page.on('dialog', (d) => { dialogs += 1; d.dismiss(); });
     const evil = '<img src=x onerror="window.__pwned=1">&amp;\'"';
     await render([link({ id: 9, name: '"><img src=x onerror="window.__pwned=2">', letter: evil })]);
-    const b = await page.$eval('[data-id="9"]', (e) => ({ text: e.firstChild.data, imgs: e.querySelectorAll('img').length }));
+    const b = await page.$eval('[data-id="9"]', (e) => ({ text: e.querySelector('.l').firstChild.data, imgs: e.querySelectorAll('img').length }));
     assert.deepEqual(b, { text: evil, imgs: 0 });
     await page.waitForLoadState('networkidle');
     assert.equal(await page.evaluate(() => window.__pwned), undefined);
@@ -265,5 +266,63 @@ describe('clicks', () => {
     assert.equal((await calls(page)).length, 6);
     assert.equal((await buttons()).length, 3);
     assert.deepEqual(errors.filter((m) => m.includes('bridge gone')), []);
+  });
+});
+
+// The page as drawn, read back through a canvas: [r, g, b] at a CSS pixel (the scale is 1).
+const drawn = async () => {
+  const png = await page.screenshot();
+  const image = await page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = `data:image/png;base64,${b64}`;
+    await img.decode();
+    const canvas = new OffscreenCanvas(img.width, img.height);
+    const g = canvas.getContext('2d');
+    g.drawImage(img, 0, 0);
+    return { width: img.width, rgba: Array.from(g.getImageData(0, 0, img.width, img.height).data) };
+  }, png.toString('base64'));
+  const at = (x, y) => image.rgba.slice((y * image.width + x) * 4, (y * image.width + x) * 4 + 3);
+  return { at, height: image.rgba.length / 4 / image.width, width: image.width };
+};
+
+describe('long letters', () => {
+  test('are clipped to their button, whose badge, favicon and mark still show whole', async () => {
+    await page.setViewportSize({ width: 64, height: 300 });
+    const letters = { 1: 'W'.repeat(12), 2: Array(12).fill('W').join(' '), 3: 'K' };
+    await render([
+      link({ id: 1, letter: letters[1], url: `${service.origin}/` }),
+      link({ id: 2, letter: letters[2] }),
+      link({ id: 3, letter: letters[3] }),
+    ]);
+    await page.evaluate(() => { window.setBadge('1', 3); window.railActive('1'); });
+    await until(() => page.$('[data-id="1"] img.fav'), 'the favicon');
+    const texts = await page.$$eval('#links .rb', (all) => all.map((b) => b.textContent));
+    assert.deepEqual(texts, [letters[1] + '3', letters[2] + '0', letters[3] + '0']);
+
+    // Whatever the letters paint lies inside their buttons: hiding them changes nothing else.
+    const boxes = await page.$$eval('#links .rb', (all) => all.map((b) => b.getBoundingClientRect().toJSON()));
+    const shown = await drawn();
+    await page.addStyleTag({ content: '#links .rb { color: transparent !important }' });
+    const hidden = await drawn();
+    const inside = (x, y) => boxes.some((r) => x >= Math.floor(r.left) && x < Math.ceil(r.right) &&
+      y >= Math.floor(r.top) && y < Math.ceil(r.bottom));
+    const spilled = [];
+    for (let y = 0; y < shown.height; y += 1) {
+      for (let x = 0; x < shown.width; x += 1) {
+        if (String(shown.at(x, y)) !== String(hidden.at(x, y)) && !inside(x, y)) spilled.push([x, y]);
+      }
+    }
+    assert.deepEqual(spilled.slice(0, 5), [], `${spilled.length} pixels of letters outside their buttons`);
+
+    // What sits outside the button's corners and edge is drawn: badge, favicon, active mark.
+    const b = boxes[0];
+    const strip = [31, 41, 55];
+    const apart = (p) => Math.max(...p.map((v, i) => Math.abs(v - strip[i]))) > 40;
+    const outside = {
+      badge: shown.at(b.right + 2, b.top + 3),
+      favicon: shown.at(b.right + 1, b.bottom - 8),
+      mark: shown.at(b.left - 9, b.top + 21),
+    };
+    for (const [what, pixel] of Object.entries(outside)) assert.ok(apart(pixel), `${what}: ${pixel}`);
   });
 });
