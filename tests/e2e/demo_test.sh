@@ -2,7 +2,8 @@
 # Starts `tools/run.sh --demo` with an app already built, on an X server and session bus of its
 # own, and checks that the window shows the sample service: the strip of sample links beside
 # the site page. Then ends it as Ctrl+C in its terminal would, and checks that nothing it
-# started is left. Prints one line per check. Exits 77 (skipped) where the demo can't run.
+# started is left. Prints one line per check. Exits 77 (skipped) where the demo can't run; on
+# CI a missing tool fails it.
 #
 #   demo_test.sh QUORVANE_BINARY OUT_DIR
 set -uo pipefail
@@ -13,7 +14,7 @@ out=$(realpath -m "${2:?$usage}")
 source "$(dirname "$(realpath "$0")")/sandbox.sh"
 
 blocker=$(qv_sandbox_blocker mount openssl node Xvfb dbus-daemon import convert xdotool)
-[[ -z "$blocker" ]] || { echo "skipped: $blocker"; exit 77; }
+[[ -z "$blocker" ]] || qv_skip "$blocker"
 [[ -x "$app" ]] || { echo "no app at $app"; exit 1; }
 
 rm -rf "$out"

@@ -1,12 +1,13 @@
 #!/bin/bash
 # With port 443 held by another process, starting the fake service names that process instead
-# of only failing. Exits 77 (skipped) without root (needed to listen on 443), node or ss.
+# of only failing. Exits 77 (skipped) without root (needed to listen on 443), node or ss; on CI
+# a missing tool fails it.
 set -uo pipefail
 source "$(dirname "$(realpath "$0")")/sandbox.sh"
 
-[[ $(id -u) -eq 0 ]] || { echo "skipped: needs root to listen on port 443"; exit 77; }
+[[ $(id -u) -eq 0 ]] || qv_skip "needs root to listen on port 443"
 for tool in node ss; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+  command -v "$tool" >/dev/null || qv_skip "$tool is missing"
 done
 
 qv_make_short_dir || exit 1

@@ -3,7 +3,7 @@
 # along the paths a user walks every day. Needs root: it runs itself in a private mount namespace
 # where the fake service is reachable and trusted (sandbox.sh). Prints one line per check.
 # Exits 77 (skipped) without root, unshare, openssl, node, Xvfb, ImageMagick, xdotool or the
-# D-Bus tools.
+# D-Bus tools; on CI a missing tool fails it.
 #
 # By hand, as root, from the top of the tree:
 #   cmake --build build/e2e --target quorvane e2e_fake_notifications e2e_close_window
@@ -21,11 +21,10 @@ notifier=$(realpath "${3:?$usage}")
 closer=$(realpath "${4:?$usage}")
 here=$(dirname "$(realpath "$0")")
 source "$here/sandbox.sh"
-readonly SKIP=77
 
 if [[ -z "${QV_E2E_INSIDE:-}" ]]; then
   blocker=$(qv_sandbox_blocker mount openssl node Xvfb dbus-daemon dbus-monitor gdbus import convert xdotool)
-  [[ -z "$blocker" ]] || { echo "skipped: $blocker"; exit $SKIP; }
+  [[ -z "$blocker" ]] || qv_skip "$blocker"
   [[ -x "$app" && -x "$notifier" && -x "$closer" ]] || { echo "missing binaries: $app $notifier $closer"; exit 1; }
   # No private network namespace: with only a loopback interface, name lookups that ask for
   # configured address families (GLib's do) find nothing, even in /etc/hosts.

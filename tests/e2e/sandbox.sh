@@ -27,6 +27,17 @@ qv_sandbox_blocker() {
   done
 }
 
+# Ends a test that can't run here with 77, which CTest reports as skipped. On CI (CI=true),
+# which installs every tool these tests use, a missing tool fails the test instead.
+qv_skip() {
+  if [[ ${CI:-} == true && $1 == *" is missing"* ]]; then
+    echo "FAIL: $1 (CI installs it: tools/deps.sh)"
+    exit 1
+  fi
+  echo "skipped: $1"
+  exit 77
+}
+
 # Polls a command every 0.1 s for at most $1 seconds.
 qv_wait_for() {
   local seconds=$1

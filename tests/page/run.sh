@@ -1,17 +1,24 @@
 #!/bin/sh
 # Runs one page-test file under node's test runner. Exit 77 tells CTest the test was skipped:
-# no node, no Chromium, or no npm to fetch playwright-core with.
+# no node, no Chromium, or no npm to fetch playwright-core with. CI installs all three, so there
+# (CI=true) a missing one fails the test instead.
 set -u
 dir=$(cd "$(dirname "$0")" && pwd)
 chromium=${QV_CHROMIUM:-/usr/bin/chromium}
-if ! command -v node >/dev/null 2>&1 || [ ! -x "$chromium" ]; then
-  echo "skipped: node or $chromium is missing"
+skip() {
+  if [ "${CI:-}" = true ]; then
+    echo "FAIL: $1 (CI installs it: tools/deps.sh)"
+    exit 1
+  fi
+  echo "skipped: $1"
   exit 77
+}
+if ! command -v node >/dev/null 2>&1 || [ ! -x "$chromium" ]; then
+  skip "node or $chromium is missing"
 fi
 if [ ! -d "$dir/node_modules/playwright-core" ]; then
   if ! command -v npm >/dev/null 2>&1; then
-    echo "skipped: npm is missing and playwright-core is not installed"
-    exit 77
+    skip "npm is missing and playwright-core is not installed"
   fi
   # Both test files may start at once; one installs, the other waits for it.
   flock "$dir/package-lock.json" sh -c \

@@ -10,6 +10,7 @@
 #include "gtk/signal.hpp"
 #include "gtk_fixture.hpp"
 #include "http_server.hpp"
+#include "real_click.hpp"
 
 namespace fw_gtk_test {
 namespace {
@@ -56,7 +57,7 @@ bool drag_to(int x, int y) {
 }
 
 TEST(GtkFileDrop, FrameworkTakesDropsUnlessTheViewSwitchedItOff) {
-  if (std::system("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "xdotool is missing";
+  if (!have_xdotool()) GTEST_SKIP() << "xdotool is missing";
   HttpServer server;
   server.page("/drop", kDropPage);
   std::ofstream("/tmp/fw-dropped-file.txt") << "dropped";

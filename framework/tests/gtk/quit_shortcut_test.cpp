@@ -2,12 +2,12 @@
 // with the key; in other windows the key is the page's. Real key presses, through XTest.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "desktop_probe.hpp"
 #include "fw/window.hpp"
 #include "gtk_fixture.hpp"
+#include "real_click.hpp"
 
 namespace fw_gtk_test {
 namespace {
@@ -27,7 +27,7 @@ bool page_saw(const fw::AppRef& app, const std::string& key) {
 }
 
 TEST(GtkQuitShortcut, CtrlQRaisesTheExitRequestOnlyWhereEnabled) {
-  if (std::system("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "xdotool is missing";
+  if (!have_xdotool()) GTEST_SKIP() << "xdotool is missing";
   for (const bool enabled : {true, false}) {
     SCOPED_TRACE(enabled ? "shortcut on" : "shortcut off");
     int exit_requests = 0;

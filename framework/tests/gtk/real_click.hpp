@@ -10,8 +10,13 @@
 
 namespace fw_gtk_test {
 
+// Whether xdotool is here; the caller skips its test where it is not. CI installs it, so there
+// (CI=true) its absence also fails the test, which would otherwise pass unseen.
 inline bool have_xdotool() {
-  return std::system("command -v xdotool > /dev/null") == 0;
+  if (std::system("command -v xdotool > /dev/null") == 0) return true;
+  const char* ci = std::getenv("CI");
+  if (ci != nullptr && std::string(ci) == "true") ADD_FAILURE() << "xdotool is missing on CI";
+  return false;
 }
 
 // Clicks the middle of the element that the script expression `element` gives, in the view's
