@@ -115,7 +115,8 @@ Result<std::vector<std::string>> resolve_allowed(const PermissionManifests& mani
 Result<CommandGrants> resolve_grants(const PermissionManifests& manifests,
                                      std::span<const Capability> capabilities);
 
-// Admits a call or returns "Command <key> not allowed by ACL".
+// Admits a call or returns "Command <key> not allowed by ACL". A key longer than 128 bytes is
+// never admitted; its refusal quotes its first 64 bytes at most, then "…".
 Status admit(const CommandGrants& grants, std::string_view key, std::string_view view_label,
              std::string_view window_label, const Origin& origin);
 

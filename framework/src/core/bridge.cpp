@@ -30,15 +30,11 @@ bool route(AppCore& core, const CommandCall& call) {
 }  // namespace
 
 // Cheap checks first: a refused call is answered the same whatever its arguments hold, and its
-// arguments are never parsed.
+// arguments are never parsed. The ACL also bounds the name that later answers quote.
 void dispatch_page_call(AppCore& core, const backend::PageCall& call, backend::PageReply reply) {
   const auto* view = core.registry.view(call.view);
   if (view == nullptr) {
     reply(make_error("Command " + call.name + " came from a view that no longer exists"));
-    return;
-  }
-  if (auto sized = check_args_size(call.name, call.args_json); !sized) {
-    reply(sized.error());
     return;
   }
   const auto origin = call.local ? acl::Origin::local_page() : acl::Origin::remote(call.page_url);
@@ -46,6 +42,10 @@ void dispatch_page_call(AppCore& core, const backend::PageCall& call, backend::P
                                  view->window_label, origin);
       !admitted) {
     reply(admitted.error());
+    return;
+  }
+  if (auto sized = check_args_size(call.name, call.args_json); !sized) {
+    reply(sized.error());
     return;
   }
   auto args = parse_page_args(call.name, call.args_json);

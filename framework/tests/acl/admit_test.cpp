@@ -108,5 +108,39 @@ TEST(Admit, ConcurrentCallsShareOneTable) {
   EXPECT_EQ(wrong.load(), 0);
 }
 
+// A page may send a name of any length. One longer than 128 bytes is refused, granted or not,
+// and its refusal quotes whole characters from its first 64 bytes only.
+TEST(Admit, LongNamesAreRefusedAndQuotedByTheirStart) {
+  const std::string e_acute = "\xc3\xa9";
+  const std::string smile = "\xf0\x9f\x99\x82";
+  const auto run = [](std::size_t n, char c) { return std::string(n, c); };
+  struct Case {
+    std::string what;
+    std::string name;
+    std::string quote;  // empty: admitted
+  };
+  const std::vector<Case> cases = {
+      {"128 bytes", run(128, 'a'), ""},
+      {"127 bytes and a 2-byte character", run(127, 'a') + e_acute, run(64, 'a') + "\u2026"},
+      {"129 bytes", run(129, 'b'), run(64, 'b') + "\u2026"},
+      {"a megabyte", run(1 << 20, 'c'), run(64, 'c') + "\u2026"},
+      {"a character ending at byte 64", run(62, 'd') + e_acute + run(65, 'd'),
+       run(62, 'd') + e_acute + "\u2026"},
+      {"a character across byte 64", run(63, 'e') + e_acute + run(64, 'e'), run(63, 'e') + "\u2026"},
+      {"a 4-byte character across byte 64", run(61, 'f') + smile + run(64, 'f'),
+       run(61, 'f') + "\u2026"},
+  };
+  CommandGrants grants;
+  for (const auto& c : cases) grants.allowed[c.name] = {local_grant({"strip"})};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto status = admit(grants, c.name, "strip", "main", Origin::local_page());
+    EXPECT_EQ(status.ok(), c.quote.empty());
+    if (!status.ok()) {
+      EXPECT_EQ(status.error().message, "Command " + c.quote + " not allowed by ACL");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fw::acl

@@ -290,4 +290,15 @@ TEST_F(Bridge, CallingViewIsTheViewOfThePage) {
   EXPECT_TRUE(future.get().ok());
 }
 
+// A long name is refused by the ACL before any other answer could quote it whole.
+TEST_F(Bridge, ALongNameIsRefusedWhateverItsArguments) {
+  const std::string name = "hello" + std::string(300, 'x');
+  const std::string refusal = "Command hello" + std::string(59, 'x') + "\u2026 not allowed by ACL";
+  for (const auto& args : {std::string("{}"), padded_args(fw::detail::kMaxArgsBytes + 1)}) {
+    EXPECT_EQ(error_of(t.platform().call_text("rail", name, args).get()), refusal);
+  }
+  const std::lock_guard lock(recorder.mutex);
+  EXPECT_TRUE(recorder.seen.empty());
+}
+
 }  // namespace

@@ -50,14 +50,30 @@ const std::vector<Grant>* find(const GrantTable& table, std::string_view key) {
   return found == table.end() ? nullptr : &found->second;
 }
 
+// No command has a longer name; a page's longer one is refused, and quoted by its start only,
+// cut before a UTF-8 sequence rather than inside one.
+constexpr std::size_t kMaxKeyBytes = 128;
+constexpr std::size_t kQuotedKeyBytes = 64;
+
+std::string quoted(std::string_view key) {
+  if (key.size() <= kMaxKeyBytes) return std::string(key);
+  const auto continues = [key](std::size_t at) {
+    return (static_cast<unsigned char>(key[at]) & 0xC0U) == 0x80U;
+  };
+  std::size_t cut = kQuotedKeyBytes;
+  for (int back = 0; back < 3 && cut > 0 && continues(cut); ++back) --cut;
+  return std::string(key.substr(0, cut)) + "\u2026";
+}
+
 Error refusal(std::string_view key) {
-  return make_error("Command " + std::string(key) + " not allowed by ACL");
+  return make_error("Command " + quoted(key) + " not allowed by ACL");
 }
 
 }  // namespace
 
 Status admit(const CommandGrants& grants, std::string_view key, std::string_view view_label,
              std::string_view window_label, const Origin& origin) {
+  if (key.size() > kMaxKeyBytes) return refusal(key);
   CallingPage page(origin);
   if (const auto* denied = find(grants.denied, key)) {
     const bool hit = std::any_of(denied->begin(), denied->end(),
