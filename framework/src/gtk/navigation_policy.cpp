@@ -30,20 +30,12 @@ void offer_new_window(WebKitNavigationAction* action, const ViewHooks& hooks) {
   }
 }
 
-// A link the user clicked with Ctrl or Shift held asks for a window of its own, as it does in a
-// browser. WebKit itself would load it in place.
-bool asks_for_new_window(WebKitNavigationAction* action) {
-  constexpr guint kNewWindowModifiers = GDK_CONTROL_MASK | GDK_SHIFT_MASK;
-  return webkit_navigation_action_get_navigation_type(action) ==
-             WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-         (webkit_navigation_action_get_modifiers(action) & kNewWindowModifiers) != 0 &&
-         webkit_navigation_action_is_user_gesture(action) != FALSE;
-}
-
 gboolean decide_navigation(WebKitPolicyDecision* decision, const ViewHooks& hooks) {
   auto* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  if (asks_for_new_window(action)) {
+  if (asks_for_new_window(webkit_navigation_action_get_navigation_type(action),
+                          webkit_navigation_action_get_modifiers(action),
+                          webkit_navigation_action_is_user_gesture(action) != FALSE)) {
     offer_new_window(action, hooks);
     webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -77,6 +69,13 @@ gboolean decide_response(WebKitPolicyDecision* decision, const ViewHooks& hooks)
 }
 
 }  // namespace
+
+// WebKit itself would load such a link in place.
+bool asks_for_new_window(WebKitNavigationType type, guint modifiers, bool user_gesture) {
+  constexpr guint kNewWindowModifiers = GDK_CONTROL_MASK | GDK_SHIFT_MASK;
+  return type == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED && (modifiers & kNewWindowModifiers) != 0 &&
+         user_gesture;
+}
 
 bool is_attachment(const char* content_disposition) {
   if (content_disposition == nullptr) return false;

@@ -12,6 +12,10 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, const ViewHooks* hooks);
 GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, const ViewHooks* hooks);
 
+// Whether a navigation asks for a window of its own: a link the user clicked with Ctrl or Shift
+// held, as in a browser. A click made by the page's script is no user's, and asks for none.
+bool asks_for_new_window(WebKitNavigationType type, guint modifiers, bool user_gesture);
+
 // "attachment" as the first part of a Content-Disposition value, in any letter case.
 bool is_attachment(const char* content_disposition);
 

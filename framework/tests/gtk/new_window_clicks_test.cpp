@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "fw/plugins.hpp"
+#include "gtk/navigation_policy.hpp"
 #include "gtk_fixture.hpp"
 #include "http_server.hpp"
 #include "real_click.hpp"
@@ -208,6 +210,68 @@ TEST(GtkNewWindowClicks, ADownloadLinkStaysADownloadWithTheKeysHeld) {
     EXPECT_TRUE(recorded.new_windows.empty());
   });
   std::filesystem::remove_all(folder);
+}
+
+// A page that clicks its own link with Ctrl or Shift in the event, with no user behind it, asks
+// for no window: the link loads in place, and the page cannot open the user's browser at will.
+TEST(GtkNewWindowClicks, ScriptedClicksWithKeysLoadInPlace) {
+  HttpServer server;
+  server.page("/self-click", R"(<!doctype html><title>self-click</title>
+<a id="plain" href="/next?plain">plain</a>
+<script>
+  addEventListener('load', () => {
+    const keys = new URLSearchParams(location.search).get('keys').split(',');
+    document.getElementById('plain').dispatchEvent(new MouseEvent('click', {
+      bubbles: true, cancelable: true, view: window,
+      ctrlKey: keys.includes('ctrl'), shiftKey: keys.includes('shift'),
+    }));
+  });
+</script>)");
+  server.page("/next", "<!doctype html><title>next</title>");
+  Recorded recorded;
+  run_recording(recorded, true, [&](const fw::AppRef& ref) {
+    for (const std::string keys : {"ctrl", "shift", "ctrl,shift"}) {
+      SCOPED_TRACE(keys);
+      recorded = {};
+      const auto page = server.url("/self-click?keys=" + keys);
+      const auto next = server.url("/next?plain");
+      ASSERT_TRUE(fw::navigate_view(*fw::find_view(ref, "page"), *fw::parse_url(page)).ok());
+      ASSERT_TRUE(wait_until([&] {
+        return !recorded.new_windows.empty() ||
+               std::find(recorded.navigations.begin(), recorded.navigations.end(), next) !=
+                   recorded.navigations.end();
+      }));
+      EXPECT_TRUE(recorded.new_windows.empty());
+      EXPECT_TRUE(wait_until([&] { return title(ref, "page") == "\"next\""; }));
+    }
+  });
+}
+
+// WebKit reports no keys for a click the page dispatched, so the test above would also hold
+// without the user-gesture check. The check stays, so that whatever the engine reports, a click
+// no user made never asks for a window; this table keeps it.
+TEST(GtkNewWindowClicks, OnlyTheUsersLinkClickWithCtrlOrShiftAsksForAWindow) {
+  constexpr auto kLink = WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  struct Case {
+    WebKitNavigationType type;
+    guint modifiers;
+    bool user_gesture;
+    bool asks;
+  };
+  const std::vector<Case> cases{
+      {kLink, GDK_CONTROL_MASK, true, true},
+      {kLink, GDK_SHIFT_MASK | GDK_MOD2_MASK, true, true},
+      {kLink, GDK_CONTROL_MASK, false, false},
+      {kLink, GDK_SHIFT_MASK, false, false},
+      {kLink, 0, true, false},
+      {kLink, GDK_MOD1_MASK, true, false},
+      {WEBKIT_NAVIGATION_TYPE_OTHER, GDK_CONTROL_MASK, true, false},
+      {WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED, GDK_SHIFT_MASK, true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fw::gtk::asks_for_new_window(c.type, c.modifiers, c.user_gesture), c.asks)
+        << c.type << " " << c.modifiers << " " << c.user_gesture;
+  }
 }
 
 }  // namespace
