@@ -10,6 +10,7 @@
 
 #include "core/single_instance/handover.hpp"
 #include "core/single_instance/socket.hpp"
+#include "allocation_probe.hpp"
 #include "core/unique_fd.hpp"
 #include "si_fixture.hpp"
 
@@ -164,6 +165,55 @@ TEST_F(SingleInstance, PeerOfAnotherUserIsRefused) {
       << WEXITSTATUS(status) << " (10: setuid failed; 11: could not connect; 0: acknowledged)";
   expect_hand_over({"owner"});
   EXPECT_EQ(m_calls.count(), 1U);
+}
+
+// The length a peer announces is checked before anything is allocated for the body: one over
+// the cap closes the connection without waiting for the body. One at the cap is still read.
+TEST_F(SingleInstance, LengthOverTheCapIsRefusedBeforeTheBodyIsRead) {
+  auto first = testing::build_copy(m_identifier, m_calls.callback());
+  ASSERT_TRUE(first);
+  const auto prefix = [](std::uint32_t size) {
+    std::string out;
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((size >> shift) & 0xffU));
+    return out;
+  };
+  {
+    const testing::LargestAllocation largest;
+    const auto fd = connect_raw();
+    ASSERT_TRUE(fd.valid());
+    const auto over = prefix(detail::kMaxHandoverBytes + 1);
+    ASSERT_EQ(::send(fd.get(), over.data(), over.size(), MSG_NOSIGNAL), 4);
+    char byte = 0;
+    EXPECT_EQ(::recv(fd.get(), &byte, 1, 0), 0) << "the connection stays open";
+    EXPECT_LE(largest.bytes(), detail::kMaxHandoverBytes) << "allocated for the announced body";
+  }
+  std::string body = R"({"args":["at-the-cap"],"cwd":"/"})";
+  body.resize(detail::kMaxHandoverBytes, ' ');
+  const auto fd = connect_raw();
+  ASSERT_TRUE(fd.valid());
+  const auto message = prefix(detail::kMaxHandoverBytes) + body;
+  ASSERT_EQ(::send(fd.get(), message.data(), message.size(), MSG_NOSIGNAL), static_cast<ssize_t>(message.size()));
+  char ack = 0;
+  ASSERT_EQ(::recv(fd.get(), &ack, 1, 0), 1);
+  EXPECT_EQ(static_cast<std::uint8_t>(ack), detail::kHandoverAck);
+  const auto call = m_calls.wait_first();
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->args, std::vector<std::string>{"at-the-cap"});
+}
+
+// A copy that stops removes its own socket only: another copy may have put its own there since.
+TEST_F(SingleInstance, StoppingLeavesTheSocketAnotherCopyPutInItsPlace) {
+  auto first = testing::build_copy(m_identifier, m_calls.callback());
+  ASSERT_TRUE(first);
+  ASSERT_EQ(::unlink(m_socket.c_str()), 0);
+  const auto other = occupy_socket(true);
+  struct stat before {};
+  ASSERT_EQ(::lstat(m_socket.c_str(), &before), 0);
+  { auto gone = std::move(*first); }
+  struct stat after {};
+  ASSERT_EQ(::lstat(m_socket.c_str(), &after), 0) << "the other copy's socket was removed";
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_TRUE(connect_raw().valid());
 }
 
 }  // namespace
