@@ -34,15 +34,24 @@ TEST_F(CommandTest, NotifyReportsTheFirstMissingArgument) {
 
 TEST_F(CommandTest, SetUnreadUpdatesTooltipStripAndBadge) {
   ASSERT_TRUE(start().ok());
-  ASSERT_TRUE(call_from_site("set_unread", {{"n", 12}}).ok());
-  EXPECT_EQ(platform().tray("main")->tooltip, "Quorvane (12)");
-  EXPECT_EQ(view("rail").scripts.back(), "window.setBadge && window.setBadge('quorva', 12)");
-  EXPECT_EQ(main_window().badge, std::optional<std::int64_t>(12));
-
-  ASSERT_TRUE(call_from_site("set_unread", {{"n", 0}}).ok());
-  EXPECT_EQ(platform().tray("main")->tooltip, "Quorvane");
-  EXPECT_EQ(view("rail").scripts.back(), "window.setBadge && window.setBadge('quorva', 0)");
-  EXPECT_EQ(main_window().badge, std::nullopt);
+  struct Case {
+    std::uint32_t n;
+    std::string tooltip;
+    std::optional<std::int64_t> badge;
+  };
+  const std::vector<Case> cases = {
+      {12, "Quorvane (12)", 12},
+      {1, "Quorvane (1)", 1},
+      {0, "Quorvane", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    ASSERT_TRUE(call_from_site("set_unread", {{"n", c.n}}).ok());
+    EXPECT_EQ(platform().tray("main")->tooltip, c.tooltip);
+    EXPECT_EQ(view("rail").scripts.back(),
+              "window.setBadge && window.setBadge('quorva', " + std::to_string(c.n) + ")");
+    EXPECT_EQ(main_window().badge, c.badge);
+  }
 }
 
 TEST_F(CommandTest, SetUnreadRefusesAnythingButAnUnsigned32BitInteger) {
