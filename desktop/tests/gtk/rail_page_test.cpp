@@ -29,8 +29,10 @@ bool requested(const HttpServer& server, const std::string& path) {
 TEST(RailPage, AColourWithMoreAfterItFallsBackAndLoadsNothing) {
   HttpServer server;
   server.route("/favicon.ico",
-               {200, "image/svg+xml",
-                R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"/>)", {}});
+               {200,
+                "image/svg+xml",
+                R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"/>)",
+                {}});
   struct Case {
     std::string colour;
     std::string background;
@@ -60,8 +62,7 @@ TEST(RailPage, AColourWithMoreAfterItFallsBackAndLoadsNothing) {
     ASSERT_TRUE(run_js(ref, "rail",
                        "const d = document.createElement('div');"
                        "d.style.cssText = 'width:8px;height:8px;background:url(" +
-                           server.url("/barrier") +
-                           ")'; document.body.append(d); return true;")
+                           server.url("/barrier") + ")'; document.body.append(d); return true;")
                     .ok);
     ASSERT_TRUE(wait_until([&] {
       return run_js(ref, "rail",
@@ -69,7 +70,7 @@ TEST(RailPage, AColourWithMoreAfterItFallsBackAndLoadsNothing) {
                     ".some((e) => e.name.endsWith('/barrier'))")
                  .text == "true";
     }));
-    EXPECT_TRUE(requested(server, "/favicon.ico")) << "the strip loads nothing from the server";
+    EXPECT_TRUE(requested(server, "/favicon.ico")) << "the strip loaded nothing at all from the server";
     EXPECT_FALSE(requested(server, "/colour-image"));
     for (std::size_t i = 0; i < cases.size(); ++i) {
       SCOPED_TRACE(cases[i].colour);

@@ -126,7 +126,8 @@ TEST(Admit, LongNamesAreRefusedAndQuotedByTheirStart) {
       {"a megabyte", run(1 << 20, 'c'), run(64, 'c') + "\u2026"},
       {"a character ending at byte 64", run(62, 'd') + e_acute + run(65, 'd'),
        run(62, 'd') + e_acute + "\u2026"},
-      {"a character across byte 64", run(63, 'e') + e_acute + run(64, 'e'), run(63, 'e') + "\u2026"},
+      {"a character across byte 64", run(63, 'e') + e_acute + run(64, 'e'),
+       run(63, 'e') + "\u2026"},
       {"a 4-byte character across byte 64", run(61, 'f') + smile + run(64, 'f'),
        run(61, 'f') + "\u2026"},
   };

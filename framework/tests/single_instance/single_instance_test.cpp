@@ -174,7 +174,8 @@ TEST_F(SingleInstance, LengthOverTheCapIsRefusedBeforeTheBodyIsRead) {
   ASSERT_TRUE(first);
   const auto prefix = [](std::uint32_t size) {
     std::string out;
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((size >> shift) & 0xffU));
+    for (int shift = 24; shift >= 0; shift -= 8)
+      out.push_back(static_cast<char>((size >> shift) & 0xffU));
     return out;
   };
   {
@@ -192,7 +193,8 @@ TEST_F(SingleInstance, LengthOverTheCapIsRefusedBeforeTheBodyIsRead) {
   const auto fd = connect_raw();
   ASSERT_TRUE(fd.valid());
   const auto message = prefix(detail::kMaxHandoverBytes) + body;
-  ASSERT_EQ(::send(fd.get(), message.data(), message.size(), MSG_NOSIGNAL), static_cast<ssize_t>(message.size()));
+  ASSERT_EQ(::send(fd.get(), message.data(), message.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(message.size()));
   char ack = 0;
   ASSERT_EQ(::recv(fd.get(), &ack, 1, 0), 1);
   EXPECT_EQ(static_cast<std::uint8_t>(ack), detail::kHandoverAck);
