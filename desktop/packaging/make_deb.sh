@@ -24,6 +24,7 @@ date=$(sed -E 's/.*date="([^"]*)".*/\1/' <<<"$release")
 arch=$(dpkg --print-architecture)
 
 doc="$root/usr/share/doc/quorvane"
+mkdir -p "$doc"
 # A package with no Debian revision is native: its changelog is changelog.gz.
 cat >"$work/changelog" <<EOF
 quorvane ($version) stable; urgency=medium

@@ -30,6 +30,7 @@ first=$!
 # xdotool's search fails outright when a window goes while it walks the tree; ask again.
 for _ in $(seq 60); do
   xdotool search --onlyvisible --class '^com\.brellwick\.quorvane$' >/dev/null 2>&1 && break
+  kill -0 "$first" 2>/dev/null || fail "the first copy ended before it showed a window"
   sleep 2
 done
 xdotool search --onlyvisible --class '^com\.brellwick\.quorvane$' >/dev/null 2>&1 ||
