@@ -25,7 +25,7 @@ kept_warnings=(
   # A desktop app started from its launcher; its one option, --hidden, is for the autostart entry.
   no-manual-page
 )
-lintian --no-tag-display-limit "$deb" >"$work/lintian" 2>&1 || true
+lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
 cat "$work/lintian"
 unexpected=$(grep -E '^[EW]: ' "$work/lintian" | grep -vE "^W: quorvane: ($(
   IFS='|'

@@ -8,12 +8,15 @@
 # Version and date come from the newest release in the metainfo, which the configure step holds
 # to the project's version.
 set -euo pipefail
+umask 022
 build=$(realpath "$1")
 mkdir -p "$2"
 out=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-root="$work/root"
+# Staged where a source package's build would put them, which is where dpkg-shlibdeps looks.
+src="$work/src"
+root="$src/debian/quorvane"
 maintainer="Brellwick Works <quorvane@brellwick.example>"
 
 DESTDIR="$root" cmake --install "$build" --prefix /usr --strip >/dev/null
@@ -36,15 +39,14 @@ EOF
 gzip -9n -c "$work/changelog" >"$doc/changelog.gz"
 chmod 0644 "$doc/changelog.gz"
 
-# dpkg-shlibdeps reads the package names from a debian/control of its own.
-mkdir -p "$work/src/debian"
-printf 'Source: quorvane\n\nPackage: quorvane\nArchitecture: any\n' >"$work/src/debian/control"
-mapfile -t elves < <(find "$root/usr/bin" "$root/usr/lib" -type f | sort)
-# The module's calls into the core resolve against the binary, which dpkg-shlibdeps can't see.
-depends=$(cd "$work/src" && dpkg-shlibdeps --warnings=6 -O "${elves[@]/#/-e}")
+# dpkg-shlibdeps reads the package's name from a control file and finds its root by DEBIAN/.
+mkdir -p "$root/DEBIAN"
+printf 'Source: quorvane\n\nPackage: quorvane\nArchitecture: any\n' >"$src/debian/control"
+cd "$src"
+mapfile -t elves < <(find debian/quorvane/usr/bin debian/quorvane/usr/lib -type f | sort)
+depends=$(dpkg-shlibdeps -O "${elves[@]/#/-e}")
 depends=${depends#shlibs:Depends=}
 
-mkdir -p "$root/DEBIAN"
 (cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
 cat >"$root/DEBIAN/control" <<EOF
 Package: quorvane
