@@ -35,7 +35,8 @@ unexpected=$(grep -E '^[EW]: ' "$work/lintian" | grep -vE "^W: quorvane: ($(
 
 root="$work/root"
 dpkg-deb --extract "$deb" "$root"
-appstreamcli validate --no-net --strict "$root/usr/share/metainfo/com.brellwick.quorvane.metainfo.xml"
+# The metainfo as installed, with the desktop entry its <launchable> names.
+appstreamcli validate-tree --no-net --strict "$root"
 desktop-file-validate "$root/usr/share/applications/com.brellwick.quorvane.desktop"
 
 xvfb-run -a dbus-run-session -- bash "$here/../tests/gtk/second_start_test.sh" \
