@@ -1,7 +1,18 @@
-# Install rules: the binary, its desktop entry, and the icons under the name the entry uses.
+# Install rules: the binary, its desktop entry, the icons under the name the entry uses, the
+# AppStream metainfo and the copyright file. Everything goes under the prefix; start at login is
+# the user's own entry, written when they turn it on.
 include(GNUInstallDirs)
 
 set(QV_DESKTOP_ID com.brellwick.quorvane)
+set(QV_METAINFO ${CMAKE_CURRENT_LIST_DIR}/${QV_DESKTOP_ID}.metainfo.xml)
+
+# The package takes its version from the metainfo's newest release: it must be this version.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${QV_METAINFO}")
+file(READ "${QV_METAINFO}" QV_METAINFO_TEXT)
+if(NOT QV_METAINFO_TEXT MATCHES "<release version=\"([^\"]*)\""
+   OR NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "${QV_METAINFO}: the first <release> must be version ${PROJECT_VERSION}")
+endif()
 
 install(TARGETS quorvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET fw_gtk AND QV_GTK_MODULE)
@@ -9,6 +20,8 @@ if(TARGET fw_gtk AND QV_GTK_MODULE)
 endif()
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${QV_DESKTOP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${QV_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # hicolor folder for each icon file; the @2x picture of 128 is 256 pixels wide.
 foreach(pair "32x32.png=32x32" "128x128.png=128x128" "128x128@2x.png=256x256")
@@ -20,8 +33,15 @@ foreach(pair "32x32.png=32x32" "128x128.png=128x128" "128x128@2x.png=256x256")
           RENAME ${QV_DESKTOP_ID}.png)
 endforeach()
 
-find_program(QV_DESKTOP_FILE_VALIDATE desktop-file-validate)
-if(QV_DESKTOP_FILE_VALIDATE)
-  add_test(NAME desktop_entry_valid
-           COMMAND ${QV_DESKTOP_FILE_VALIDATE} ${CMAKE_CURRENT_LIST_DIR}/${QV_DESKTOP_ID}.desktop)
+# The package checks (`ctest -L package`); tools/deps.sh installs the tools they run.
+add_test(NAME desktop_entry_valid
+         COMMAND desktop-file-validate ${CMAKE_CURRENT_LIST_DIR}/${QV_DESKTOP_ID}.desktop)
+add_test(NAME metainfo_valid COMMAND appstreamcli validate --no-net --strict ${QV_METAINFO})
+set_tests_properties(desktop_entry_valid metainfo_valid PROPERTIES LABELS package)
+# The .deb made from this tree, as it ships: only a build that loads the module ships it.
+if(TARGET fw_gtk AND QV_GTK_MODULE)
+  add_test(NAME package_deb
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_deb.sh ${CMAKE_BINARY_DIR}
+                   ${CMAKE_BINARY_DIR}/package)
+  set_tests_properties(package_deb PROPERTIES LABELS package TIMEOUT 300)
 endif()

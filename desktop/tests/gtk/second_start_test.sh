@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # A second start of the real binary with no display, while a first copy runs on this test's
 # display: it must hand over, end with 0, and never load GTK or WebKit.
+#   second_start_test.sh APP [MODULE]   MODULE: the GTK module the first copy must have mapped
 set -euo pipefail
 app="$1"
+module="${2:-}"
 work="$(mktemp -d)"
 first=""
 cleanup() {
@@ -28,10 +30,15 @@ first=$!
 # xdotool's search fails outright when a window goes while it walks the tree; ask again.
 for _ in $(seq 60); do
   xdotool search --onlyvisible --class '^com\.brellwick\.quorvane$' >/dev/null 2>&1 && break
+  kill -0 "$first" 2>/dev/null || fail "the first copy ended before it showed a window"
   sleep 2
 done
 xdotool search --onlyvisible --class '^com\.brellwick\.quorvane$' >/dev/null 2>&1 ||
   fail "the first copy showed no window"
+if [[ -n "$module" ]]; then
+  awk -v m="$(realpath "$module")" '$6 == m { found = 1 } END { exit !found }' "/proc/$first/maps" ||
+    fail "the first copy did not map $module"
+fi
 
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=libs LD_DEBUG_OUTPUT="$work/loader" "$app" || status=$?

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_names.hpp"
+
 namespace {
 
 struct GlobCase {
@@ -26,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GlobCase{"bm-*", "bm-12", true}, GlobCase{"bm-*", "bm-", true},
                       GlobCase{"bm-*", "bm", false}, GlobCase{"bm-*", "xbm-1", false},
                       GlobCase{"*", "", true}, GlobCase{"", "", true}, GlobCase{"", "a", false},
-                      GlobCase{"**", "anything", true}));
+                      GlobCase{"**", "anything", true}),
+    (fw_test::NameFrom<&GlobCase::pattern, &GlobCase::text>{}));
 
 INSTANTIATE_TEST_SUITE_P(
     Wildcards, Glob,
@@ -35,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GlobCase{"??", "\xC3\xA9", false}, GlobCase{"*a*b", "xxaxxaxb", true},
                       GlobCase{"*a*b", "xxaxxbxa", false}, GlobCase{"a*b*c", "abbbc", true},
                       GlobCase{"*-*-*", "a-b", false},
-                      GlobCase{"*x", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false}));
+                      GlobCase{"*x", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false}),
+    (fw_test::NameFrom<&GlobCase::pattern, &GlobCase::text>{}));
 
 INSTANTIATE_TEST_SUITE_P(
     ClassesAndEscapes, Glob,
@@ -47,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GlobCase{"a[b", "a[b", true}, GlobCase{"\\*", "*", true},
                       GlobCase{"\\*", "x", false}, GlobCase{"\\?", "?", true},
                       GlobCase{"[\\]]", "]", true}, GlobCase{"a\\", "a\\", true},
-                      GlobCase{"\\[a]", "[a]", true}));
+                      GlobCase{"\\[a]", "[a]", true}),
+    (fw_test::NameFrom<&GlobCase::pattern, &GlobCase::text>{}));
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "case_names.hpp"
 #include "url_pattern/pattern_error.hpp"
 #include "url_pattern/regex.hpp"
 
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RegexCase{"[a&&b--c]", "a", k_refused}, RegexCase{"[a-z&&b]", "b", k_refused},
                       RegexCase{"[a-]", "a", k_refused}, RegexCase{"[(]", "(", k_refused},
                       RegexCase{"[\\(]", "(", true}, RegexCase{"[a&&&b]", "a", k_refused},
-                      RegexCase{"[^\\q{ab}]", "a", k_refused}, RegexCase{"[z-a]", "a", k_refused}));
+                      RegexCase{"[^\\q{ab}]", "a", k_refused}, RegexCase{"[z-a]", "a", k_refused}),
+    (fw_test::NameFrom<&RegexCase::js, &RegexCase::subject>{}));
 
 INSTANTIATE_TEST_SUITE_P(
     Escapes, JsRegex,
@@ -64,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RegexCase{"\\x41\\cJ", "A\n", true}, RegexCase{"a\\/b", "a/b", true},
                       RegexCase{"\\H", "x", k_refused}, RegexCase{"\\m", "m", k_refused},
                       RegexCase{"\\-", "-", k_refused}, RegexCase{"[\\-]", "-", true},
-                      RegexCase{"\\01", "", k_refused}, RegexCase{"\\u{110000}", "", k_refused}));
+                      RegexCase{"\\01", "", k_refused}, RegexCase{"\\u{110000}", "", k_refused}),
+    (fw_test::NameFrom<&RegexCase::js, &RegexCase::subject>{}));
 
 INSTANTIATE_TEST_SUITE_P(
     Properties, JsRegex,
@@ -75,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         RegexCase{"\\p{gc=Nd}", "7", true}, RegexCase{"[\\p{ASCII}--[a-z]]", "A", true},
         RegexCase{"[\\p{ASCII}--[a-z]]", "a", false}, RegexCase{"\\p{Alphabetic}", "x", true},
         RegexCase{"\\p{letter}", "a", k_refused}, RegexCase{"\\p{Greek}", "a", k_refused},
-        RegexCase{"\\p{Script=Gr eek}", "a", k_refused}));
+        RegexCase{"\\p{Script=Gr eek}", "a", k_refused}),
+    (fw_test::NameFrom<&RegexCase::js, &RegexCase::subject>{}));
 
 INSTANTIATE_TEST_SUITE_P(
     Structure, JsRegex,
@@ -88,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RegexCase{"a}", "a}", k_refused}, RegexCase{"]", "]", k_refused},
                       RegexCase{"*", "", k_refused}, RegexCase{"(?R)", "", k_refused},
                       RegexCase{"(?i:a)", "A", k_refused}, RegexCase{"a|", "", true},
-                      RegexCase{"$", "\n", false}, RegexCase{"(?:a)", "a", true}));
+                      RegexCase{"$", "\n", false}, RegexCase{"(?:a)", "a", true}),
+    (fw_test::NameFrom<&RegexCase::js, &RegexCase::subject>{}));
 
 TEST(JsRegex, CountsTheCapturesItEmits) {
   unsigned names = 0;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "case_names.hpp"
 #include "url_pattern/component.hpp"
 
 namespace {
@@ -76,6 +77,12 @@ INSTANTIATE_TEST_SUITE_P(Patterns, ComponentShortcut,
                                            ShortcutCase{"{a*b}", false, MatchShortcut::any_line},
                                            ShortcutCase{"/*", false, MatchShortcut::any_line, true},
                                            ShortcutCase{"/*", true, MatchShortcut::none, true},
-                                           ShortcutCase{"/*?", false, MatchShortcut::none, true}));
+                                           ShortcutCase{"/*?", false, MatchShortcut::none, true}),
+                         [](const auto& param_info) {
+                           const ShortcutCase& c = param_info.param;
+                           return fw_test::case_name({c.pattern}) +
+                                  (c.ignore_case ? "_ignoring_case" : "") +
+                                  (c.path ? "_in_a_path" : "");
+                         });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_names.hpp"
 #include "fw/url_pattern.hpp"
 
 namespace {
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"https://notquorva.example/", false},
         UrlCase{"https://quorva.example:8443/", false},
         UrlCase{"https://quorva.example:80/", false}, UrlCase{"wss://quorva.example/", false},
-        UrlCase{"quorva://localhost/index.html", false}, UrlCase{"not a url", false}));
+        UrlCase{"quorva://localhost/index.html", false}, UrlCase{"not a url", false}),
+    fw_test::NameFrom<&UrlCase::url>{});
 
 struct WideningCase {
   const char* text;
@@ -87,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                      true},
         WideningCase{"https://quorva.example/app/*", "/app/*", "https://quorva.example/apps",
                      false},
-        WideningCase{"https://quorva.example", "*", "https://quorva.example:8443/", false}));
+        WideningCase{"https://quorva.example", "*", "https://quorva.example:8443/", false}),
+    (fw_test::NameFrom<&WideningCase::text, &WideningCase::url>{}));
 
 TEST(RemotePattern, RefusesTextsThatAreNotPatterns) {
   // A text without a scheme would otherwise admit every scheme and host.
