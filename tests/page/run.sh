@@ -16,12 +16,11 @@ skip() {
 if ! command -v node >/dev/null 2>&1 || [ ! -x "$chromium" ]; then
   skip "node or $chromium is missing"
 fi
-if [ ! -d "$dir/node_modules/playwright-core" ]; then
-  if ! command -v npm >/dev/null 2>&1; then
-    skip "npm is missing and playwright-core is not installed"
-  fi
-  # Both test files may start at once; one installs, the other waits for it.
-  flock "$dir/package-lock.json" sh -c \
-    '[ -d "$1/node_modules/playwright-core" ] || npm ci --prefix "$1" --no-audit --no-fund' sh "$dir" || exit 1
+if [ ! -d "$dir/node_modules/playwright-core" ] && ! command -v npm >/dev/null 2>&1; then
+  skip "npm is missing and playwright-core is not installed"
 fi
+# Both test files may start at once: one installs, the other waits on the lock until it is done
+# (the folder appears long before the install ends, so it is looked at only under the lock).
+flock "$dir/package-lock.json" sh -c \
+  '[ -f "$1/node_modules/.package-lock.json" ] || npm ci --prefix "$1" --no-audit --no-fund' sh "$dir" || exit 1
 cd "$dir" && exec node --test "$@"
