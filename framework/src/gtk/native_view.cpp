@@ -134,12 +134,17 @@ void NativeView::print() {
 }
 
 void NativeView::load(const std::string& url) {
-  m_error_page_next = false;  // this load replaces any error page still to come
+  if (m_error_page_next || m_error_page_loading) {
+    m_load_after_error_page = url;
+    return;
+  }
   webkit_web_view_load_uri(m_view.get(), url.c_str());
 }
 
 void NativeView::reload() {
   m_error_page_next = false;
+  m_error_page_loading = false;
+  m_load_after_error_page.clear();
   webkit_web_view_reload(m_view.get());
 }
 
@@ -180,7 +185,12 @@ void NativeView::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, Nat
       break;
     case WEBKIT_LOAD_FINISHED:
       self->page_ready();
-      if (self->m_error_page_loading || self->m_load_failing) return;
+      if (std::exchange(self->m_error_page_loading, false)) {
+        const auto next = std::exchange(self->m_load_after_error_page, {});
+        if (!next.empty()) self->load(next);
+        return;
+      }
+      if (self->m_load_failing) return;
       report_event = LoadFinished{uri != nullptr ? uri : ""};
       break;
     default:
@@ -218,6 +228,7 @@ void NativeView::on_process_ended(WebKitWebView* /*view*/,
                                   WebKitWebProcessTerminationReason reason, NativeView* self) {
   self->m_error_page_next = false;
   self->m_error_page_loading = false;
+  self->m_load_after_error_page.clear();
   ProcessEnded ended;
   switch (reason) {
     case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:

@@ -68,6 +68,9 @@ class NativeView : Pinned {
   bool m_error_page_next = false;
   bool m_error_page_loading = false;
   unsigned m_certificate_problems = 0;  // of the load in progress, until its failure
+  // The engine starts an error page after the failure is reported, so a load asked for in
+  // between would be replaced by it; it waits until the error page is shown.
+  std::string m_load_after_error_page;
   Connection m_drag_motion;
   Connection m_drag_drop;
 };
