@@ -21,8 +21,8 @@ using testing::web_link;
 
 TEST(RetryDelay, DoublesFromTwoSecondsToAMinute) {
   const std::vector<std::pair<unsigned, milliseconds>> cases = {
-      {1, milliseconds(2000)},  {2, milliseconds(4000)},  {3, milliseconds(8000)},
-      {4, milliseconds(16000)}, {5, milliseconds(32000)}, {6, milliseconds(60000)},
+      {1, milliseconds(2000)},  {2, milliseconds(4000)},     {3, milliseconds(8000)},
+      {4, milliseconds(16000)}, {5, milliseconds(32000)},    {6, milliseconds(60000)},
       {7, milliseconds(60000)}, {1000, milliseconds(60000)}, {4294967295U, milliseconds(60000)}};
   for (const auto& [failures, delay] : cases) EXPECT_EQ(retry_delay(failures), delay) << failures;
 }
@@ -47,7 +47,8 @@ TEST(CrashLoop, ThreeEndsWithinAMinuteRestAMinuteBeforeTheNextReload) {
     const auto start = RecoveryClock::time_point{} + std::chrono::hours(1);
     for (const int s : c.ends_at_seconds) {
       const auto wait = loop.reload_delay(start + std::chrono::seconds(s));
-      waits.push_back(static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
+      waits.push_back(
+          static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
     }
     EXPECT_EQ(waits, c.expected_waits_seconds) << c.what;
   }
@@ -62,7 +63,8 @@ TEST(OfflinePage, TlsReasonsInTheAppsWords) {
   EXPECT_EQ(reason(fw::LoadError::Tls, fw::kUnknownIssuer | fw::kWrongHost),
             "Sijil keselamatan perkhidmatan ditolak: penerbitnya tidak dikenali, ia bukan untuk "
             "alamat ini.");
-  EXPECT_EQ(reason(fw::LoadError::Tls, fw::kExpired), "Sijil keselamatan perkhidmatan ditolak: ia telah tamat tempoh.");
+  EXPECT_EQ(reason(fw::LoadError::Tls, fw::kExpired),
+            "Sijil keselamatan perkhidmatan ditolak: ia telah tamat tempoh.");
 }
 
 class Recovery : public AppTest {
@@ -94,13 +96,14 @@ TEST_F(Recovery, ANetworkFailureShowsTheAppsPageAndRetriesAfterDoublingWaits) {
   EXPECT_NE(page.find("<html lang=\"ms\">"), std::string::npos);
   EXPECT_NE(page.find("Perkhidmatan tidak dapat dihubungi"), std::string::npos);
   EXPECT_NE(page.find("src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
-  EXPECT_EQ(page.find("src=\"qva.png\""), std::string::npos) << "the page needs nothing from the network";
+  EXPECT_EQ(page.find("src=\"qva.png\""), std::string::npos)
+      << "the page needs nothing from the network";
   EXPECT_EQ(page.find("Sijil"), std::string::npos);
 
   // Each failed retry waits twice as long as the one before, up to a minute.
-  const std::vector<milliseconds> waits = {milliseconds(2000), milliseconds(4000), milliseconds(8000),
-                                           milliseconds(16000), milliseconds(32000), milliseconds(60000),
-                                           milliseconds(60000)};
+  const std::vector<milliseconds> waits = {
+      milliseconds(2000),  milliseconds(4000),  milliseconds(8000), milliseconds(16000),
+      milliseconds(32000), milliseconds(60000), milliseconds(60000)};
   std::vector<std::string> expected_loads;
   for (const auto wait : waits) {
     EXPECT_EQ(platform().timers(), std::vector<milliseconds>{wait});
@@ -212,8 +215,13 @@ TEST_F(Recovery, ASiteViewWithoutAPageReloadsTheStartPage) {
 }
 
 TEST_F(Recovery, TheStripIsDrawnFromTheAppsStateWheneverItLoads) {
-  auto answer = call_from_site("set_links", {{"links", fw::Json::array({{{"id", 42}, {"name", "Kalendar"},
-      {"url", "https://example.org/42"}, {"color", "#0ea5e9"}, {"letter", "K"}, {"open_in", "app"}}})}});
+  auto answer =
+      call_from_site("set_links", {{"links", fw::Json::array({{{"id", 42},
+                                                               {"name", "Kalendar"},
+                                                               {"url", "https://example.org/42"},
+                                                               {"color", "#0ea5e9"},
+                                                               {"letter", "K"},
+                                                               {"open_in", "app"}}})}});
   ASSERT_TRUE(answer.ok());
   ASSERT_TRUE(call_from_site("set_unread", {{"n", 3}}).ok());
   open_link_by_id(app(), "42");
@@ -223,8 +231,9 @@ TEST_F(Recovery, TheStripIsDrawnFromTheAppsStateWheneverItLoads) {
   event(kRailView, fw::LoadFinished{fw::asset_url("rail.html")});
   const auto scripts = view(kRailView).scripts;
   ASSERT_EQ(scripts.size(), before + 3);
-  EXPECT_EQ(scripts[before],
-            R"(window.renderLinks && window.renderLinks([{"id":42,"name":"Kalendar","url":"https://example.org/42","color":"#0ea5e9","letter":"K","open_in":"app","shared":false}]))");
+  EXPECT_EQ(
+      scripts[before],
+      R"(window.renderLinks && window.renderLinks([{"id":42,"name":"Kalendar","url":"https://example.org/42","color":"#0ea5e9","letter":"K","open_in":"app","shared":false}]))");
   EXPECT_EQ(scripts[before + 1], R"(window.railActive && window.railActive("42"))");
   EXPECT_EQ(scripts[before + 2], "window.setBadge && window.setBadge('quorva', 3)");
 }

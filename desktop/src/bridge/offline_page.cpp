@@ -16,8 +16,8 @@ namespace {
 constexpr std::string_view kReasonMark = "<!--reason-->";
 constexpr std::string_view kMarkSource = "src=\"qva.png\"";
 
-constexpr std::array<fw::CharEscape, 5> kHtmlEscapes{{
-    {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"}}};
+constexpr std::array<fw::CharEscape, 5> kHtmlEscapes{
+    {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"}}};
 
 std::string base64(std::span<const std::uint8_t> bytes) {
   constexpr std::string_view kDigits =

@@ -42,10 +42,10 @@ bool create_link_view(const fw::AppRef& app, const std::string& label, const fw:
   fw::set_download_hook(builder, [app](const fw::View& view, fw::DownloadEvent& event) {
     return download_handler(app, view, event);
   });
-  fw::set_view_event_hook(builder, [app, id, address = url.href()](const fw::View& view,
-                                                                  fw::ViewEvent& event) {
-    link_view_event(app, id, address, view, event);
-  });
+  fw::set_view_event_hook(
+      builder, [app, id, address = url.href()](const fw::View& view, fw::ViewEvent& event) {
+        link_view_event(app, id, address, view, event);
+      });
   const auto added =
       fw::add_child_view(*window, std::move(builder), kLinkViewStartPosition, kLinkViewStartSize);
   return added.ok();

@@ -16,7 +16,9 @@
 namespace quorvane {
 namespace {
 
-Recovery& recovery_of(const fw::AppRef& app) { return fw::state_of<Recovery>(app); }
+Recovery& recovery_of(const fw::AppRef& app) {
+  return fw::state_of<Recovery>(app);
+}
 
 void load_in(const fw::AppRef& app, const std::string& label, const std::string& address) {
   const auto view = fw::find_view(app, label);
@@ -112,9 +114,8 @@ void link_view_event(const fw::AppRef& app, std::int64_t id, const std::string& 
       recovery.failed_link_views.erase(label);
     }
   } else if (std::holds_alternative<fw::ProcessEnded>(event)) {
-    revive(app, label, [app, id, address, label] {
-      load_in(app, label, link_address(app, id, address));
-    });
+    revive(app, label,
+           [app, id, address, label] { load_in(app, label, link_address(app, id, address)); });
   }
 }
 

@@ -22,7 +22,9 @@ namespace quorvane {
 void run_event_handler(const fw::AppRef& app, const fw::RunEvent& event) {
   // Exit requests are never refused.
   if (event.kind == fw::RunEvent::Kind::Reopen) show_main_window(app);
-  if (event.kind == fw::RunEvent::Kind::NetworkChanged) network_changed(app, event.network_available);
+  if (event.kind == fw::RunEvent::Kind::NetworkChanged) {
+    network_changed(app, event.network_available);
+  }
 }
 
 void second_instance_callback(const fw::AppRef& app, std::vector<std::string> /*args*/,

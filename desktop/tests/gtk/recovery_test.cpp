@@ -1,6 +1,8 @@
 // The app's views come back by themselves on the real engine: after their web processes were
 // killed, while the service can't be reached and once it is back, and a link view whose load
 // failed when it is opened again. The times it took are printed, for the record.
+#include "app/recovery.hpp"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -8,7 +10,6 @@
 #include <iostream>
 #include <string>
 
-#include "app/recovery.hpp"
 #include "app/state.hpp"
 #include "bridge/open_link.hpp"
 #include "bridge/view_recovery.hpp"
@@ -44,7 +45,8 @@ fw::Window make_main_window(const fw::AppRef& app, const std::string& site_addre
   fw::set_view_event_hook(rail, [app](const fw::View& view, fw::ViewEvent& event) {
     rail_view_event(app, view, event);
   });
-  auto site = fw::new_view_builder(kSiteView, fw::ViewContent::external(*fw::parse_url(site_address)));
+  auto site =
+      fw::new_view_builder(kSiteView, fw::ViewContent::external(*fw::parse_url(site_address)));
   fw::set_view_event_hook(site, [app](const fw::View& view, fw::ViewEvent& event) {
     site_view_event(app, view, event);
   });
@@ -80,8 +82,10 @@ TEST(GtkRecovery, KilledWebProcessesComeBackWithTheirPagesAndTheStripWithItsLink
     const std::string strip_state = R"(return [window.marker === undefined,
         document.querySelectorAll('#links .rb').length, document.querySelector('.is .n').textContent])";
     const std::string site_state = "return [window.marker === undefined, document.title]";
-    ASSERT_TRUE(wait_until([&] { return run_js(ref, kRailView, strip_state).text == R"([true,2,"3"])"; }));
-    ASSERT_TRUE(wait_until([&] { return run_js(ref, kSiteView, site_state).text == R"([true,"app"])"; }));
+    ASSERT_TRUE(
+        wait_until([&] { return run_js(ref, kRailView, strip_state).text == R"([true,2,"3"])"; }));
+    ASSERT_TRUE(
+        wait_until([&] { return run_js(ref, kSiteView, site_state).text == R"([true,"app"])"; }));
     ASSERT_TRUE(run_js(ref, kRailView, "window.marker = 1").ok);
     ASSERT_TRUE(run_js(ref, kSiteView, "window.marker = 1").ok);
 
@@ -89,10 +93,14 @@ TEST(GtkRecovery, KilledWebProcessesComeBackWithTheirPagesAndTheStripWithItsLink
     ASSERT_GE(processes.size(), 2U);
     const auto killed = Clock::now();
     for (const auto pid : processes) ::kill(pid, SIGKILL);
-    EXPECT_TRUE(wait_until([&] { return run_js(ref, kSiteView, site_state).text == R"([true,"app"])"; }));
-    std::cout << "site page answering " << seconds_since(killed) << " s after its process was killed\n";
-    EXPECT_TRUE(wait_until([&] { return run_js(ref, kRailView, strip_state).text == R"([true,2,"3"])"; }));
-    std::cout << "strip drawn again " << seconds_since(killed) << " s after its process was killed\n";
+    EXPECT_TRUE(
+        wait_until([&] { return run_js(ref, kSiteView, site_state).text == R"([true,"app"])"; }));
+    std::cout << "site page answering " << seconds_since(killed)
+              << " s after its process was killed\n";
+    EXPECT_TRUE(
+        wait_until([&] { return run_js(ref, kRailView, strip_state).text == R"([true,2,"3"])"; }));
+    std::cout << "strip drawn again " << seconds_since(killed)
+              << " s after its process was killed\n";
   });
 }
 
@@ -112,7 +120,8 @@ TEST(GtkRecovery, WhileTheServiceIsDownTheSiteViewShowsTheAppsPageAndLoadsTheSit
     HttpServer server(port);
     server.page("/app", "<!doctype html><title>app</title>");
     const auto up = Clock::now();
-    ASSERT_TRUE(wait_until([&] { return run_js(ref, kSiteView, "return document.title").text == "\"app\""; }));
+    ASSERT_TRUE(wait_until(
+        [&] { return run_js(ref, kSiteView, "return document.title").text == "\"app\""; }));
     std::cout << "site loaded " << seconds_since(up) << " s after the service came up\n";
   });
 }
@@ -130,7 +139,8 @@ TEST(GtkRecovery, ALinkViewWhoseLoadFailedLoadsAgainWhenOpenedAgain) {
     HttpServer server(port);
     server.page("/page", "<!doctype html><title>page</title>");
     open_link_by_id(ref, "7");
-    EXPECT_TRUE(wait_until([&] { return run_js(ref, "bm-7", "return document.title").text == "\"page\""; }));
+    EXPECT_TRUE(wait_until(
+        [&] { return run_js(ref, "bm-7", "return document.title").text == "\"page\""; }));
   });
 }
 

@@ -52,7 +52,18 @@ struct ReopenEvent {
 };
 
 struct RunEvent {
-  enum class Kind { Ready, Reopen, ExitRequested, Exit, WindowEvent, MenuEvent, TrayEvent, Opened, Tick, NetworkChanged };
+  enum class Kind {
+    Ready,
+    Reopen,
+    ExitRequested,
+    Exit,
+    WindowEvent,
+    MenuEvent,
+    TrayEvent,
+    Opened,
+    Tick,
+    NetworkChanged
+  };
   Kind kind = Kind::Ready;
   bool has_visible_windows = false;  // Reopen only
   int exit_code = 0;                  // ExitRequested and Exit

@@ -18,11 +18,13 @@ class AppCore;
 class Timer {
  public:
   Timer() = default;
-  Timer(std::weak_ptr<detail::AppCore> core, std::uint64_t id) : m_core(std::move(core)), m_id(id) {}
+  Timer(std::weak_ptr<detail::AppCore> core, std::uint64_t id)
+      : m_core(std::move(core)), m_id(id) {}
   ~Timer() { cancel(); }
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
-  Timer(Timer&& other) noexcept : m_core(std::move(other.m_core)), m_id(std::exchange(other.m_id, 0)) {}
+  Timer(Timer&& other) noexcept
+      : m_core(std::move(other.m_core)), m_id(std::exchange(other.m_id, 0)) {}
   Timer& operator=(Timer&& other) noexcept {
     if (this != &other) {
       cancel();

@@ -9,11 +9,12 @@ namespace fw {
 Timer run_after(const AppRef& app, std::chrono::milliseconds delay, std::function<void()> step) {
   auto& core = app.core();
   const auto id = ++core.last_timer_id;
-  const auto started = detail::post_to_main(core, [&core, id, delay, step = std::move(step)]() mutable -> Status {
-    core.registry.add_timer(id, std::move(step));
-    core.backend().start_timer(id, delay);
-    return {};
-  });
+  const auto started =
+      detail::post_to_main(core, [&core, id, delay, step = std::move(step)]() mutable -> Status {
+        core.registry.add_timer(id, std::move(step));
+        core.backend().start_timer(id, delay);
+        return {};
+      });
   if (!started) return {};
   return Timer(core.weak_from_this(), id);
 }

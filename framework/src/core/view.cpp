@@ -130,7 +130,9 @@ Status show_child_view(const View& view) { return view_op(view, backend::ViewOp:
 Status hide_child_view(const View& view) { return view_op(view, backend::ViewOp::Hide); }
 Status focus_child_view(const View& view) { return view_op(view, backend::ViewOp::Focus); }
 Status print_view(const View& view) { return view_op(view, backend::ViewOp::Print); }
-Status reload_view(const View& view) { return view_op(view, backend::ViewOp::Reload); }
+Status reload_view(const View& view) {
+  return view_op(view, backend::ViewOp::Reload);
+}
 
 Status run_script(const View& view, std::string script) {
   return post_view_op(view, [script = std::move(script)](backend::Backend& b, backend::ViewId id) {

@@ -198,12 +198,14 @@ Status GtkBackend::eval_script(backend::ViewId id, const std::string& script) {
 void GtkBackend::start_timer(backend::TimerId id, std::chrono::milliseconds delay) {
   m_timers.erase(id);
   m_timers.emplace(id, TimeoutSource(delay, [this, id] {
-    m_timers.erase(id);
-    if (*m_sink != nullptr) (*m_sink)->timer_fired(id);
-  }));
+                     m_timers.erase(id);
+                     if (*m_sink != nullptr) (*m_sink)->timer_fired(id);
+                   }));
 }
 
-void GtkBackend::cancel_timer(backend::TimerId id) { m_timers.erase(id); }
+void GtkBackend::cancel_timer(backend::TimerId id) {
+  m_timers.erase(id);
+}
 
 Status GtkBackend::create_menu_item(const MenuItem& /*item*/) {
   return {};  // menus live on the tray host's side, as plain values until then

@@ -64,8 +64,7 @@ NativeView::NativeView(const backend::ViewSpec& spec, backend::WindowId window,
   m_load = Connection(view, "load-changed", &NativeView::on_load_changed, this);
   m_load_failed = Connection(view, "load-failed", &NativeView::on_load_failed, this);
   m_tls_errors = Connection(view, "load-failed-with-tls-errors", &NativeView::on_tls_errors, this);
-  m_process_ended =
-      Connection(view, "web-process-terminated", &NativeView::on_process_ended, this);
+  m_process_ended = Connection(view, "web-process-terminated", &NativeView::on_process_ended, this);
   gtk_widget_show(widget());
   m_first_load_done = spec.url.empty();
   if (!m_first_load_done) load(spec.url);
@@ -205,10 +204,9 @@ gboolean NativeView::on_load_failed(WebKitWebView* view, WebKitLoadEvent /*event
   const auto kind = classify_load_error(error);
   if (!kind) return FALSE;
   self->m_error_page_next = true;  // the engine's, or the one the hook gives
-  ViewEvent event = LoadFailed{uri != nullptr ? uri : "", *kind,
-                               error != nullptr ? error->message : "",
-                               *kind == LoadError::Tls ? self->m_certificate_problems : 0,
-                               std::nullopt};
+  ViewEvent event =
+      LoadFailed{uri != nullptr ? uri : "", *kind, error != nullptr ? error->message : "",
+                 *kind == LoadError::Tls ? self->m_certificate_problems : 0, std::nullopt};
   self->report(event);
   const auto& failed = std::get<LoadFailed>(event);
   if (!failed.error_page) return FALSE;
@@ -224,8 +222,8 @@ gboolean NativeView::on_tls_errors(WebKitWebView* /*view*/, gchar* /*uri*/,
   return FALSE;
 }
 
-void NativeView::on_process_ended(WebKitWebView* /*view*/,
-                                  WebKitWebProcessTerminationReason reason, NativeView* self) {
+void NativeView::on_process_ended(WebKitWebView* /*view*/, WebKitWebProcessTerminationReason reason,
+                                  NativeView* self) {
   self->m_error_page_next = false;
   self->m_error_page_loading = false;
   self->m_load_after_error_page.clear();

@@ -13,7 +13,8 @@ namespace fw::gtk {
 class TimeoutSource {
  public:
   TimeoutSource(std::chrono::milliseconds delay, std::function<void()> fire)
-      : m_source(g_timeout_source_new(static_cast<guint>(std::max<std::int64_t>(delay.count(), 0)))) {
+      : m_source(
+            g_timeout_source_new(static_cast<guint>(std::max<std::int64_t>(delay.count(), 0)))) {
     g_source_set_callback(
         m_source,
         [](gpointer data) -> gboolean {
@@ -34,7 +35,8 @@ class TimeoutSource {
   }
   TimeoutSource(const TimeoutSource&) = delete;
   TimeoutSource& operator=(const TimeoutSource&) = delete;
-  TimeoutSource(TimeoutSource&& other) noexcept : m_source(std::exchange(other.m_source, nullptr)) {}
+  TimeoutSource(TimeoutSource&& other) noexcept
+      : m_source(std::exchange(other.m_source, nullptr)) {}
   TimeoutSource& operator=(TimeoutSource&&) = delete;
 
  private:

@@ -213,7 +213,9 @@ void HeadlessBackend::start_timer(backend::TimerId id, std::chrono::milliseconds
   m_timers[id] = m_now + std::max(delay, std::chrono::milliseconds(0));
 }
 
-void HeadlessBackend::cancel_timer(backend::TimerId id) { m_timers.erase(id); }
+void HeadlessBackend::cancel_timer(backend::TimerId id) {
+  m_timers.erase(id);
+}
 
 Status HeadlessBackend::create_menu_item(const MenuItem& /*item*/) {
   return check(Fault::CreateMenuItem, "create_menu_item");

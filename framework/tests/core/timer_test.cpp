@@ -1,4 +1,6 @@
 // Delayed steps on the headless platform's clock, which only the test moves.
+#include "fw/timer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "fw/timer.hpp"
 #include "test_app.hpp"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtk_fixture.hpp"
@@ -29,8 +29,10 @@ struct Recorded {
 
   void hook(fw::ViewBuilder& builder) {
     fw::set_view_event_hook(builder, [this](const fw::View&, fw::ViewEvent& event) {
-      if (const auto* e = std::get_if<fw::LoadCommitted>(&event)) events.push_back("committed " + e->url);
-      if (const auto* e = std::get_if<fw::LoadFinished>(&event)) events.push_back("finished " + e->url);
+      if (const auto* e = std::get_if<fw::LoadCommitted>(&event))
+        events.push_back("committed " + e->url);
+      if (const auto* e = std::get_if<fw::LoadFinished>(&event))
+        events.push_back("finished " + e->url);
       if (const auto* e = std::get_if<fw::ProcessEnded>(&event)) {
         events.push_back(e->reason == fw::ProcessEnd::Crashed ? "ended crashed" : "ended other");
       }
@@ -53,7 +55,9 @@ std::uint16_t refused_port() {
   return gone.port();
 }
 
-std::string title(const fw::AppRef& ref) { return run_js(ref, "page", "return document.title").text; }
+std::string title(const fw::AppRef& ref) {
+  return run_js(ref, "page", "return document.title").text;
+}
 
 TEST(GtkViewEvents, NetworkFailuresShowTheHooksPageAtTheFailedAddressUntilARealPageLoads) {
   const auto port = refused_port();
@@ -87,7 +91,8 @@ TEST(GtkViewEvents, NetworkFailuresShowTheHooksPageAtTheFailedAddressUntilARealP
     ASSERT_TRUE(fw::navigate_view(view, *fw::parse_url(refused)).ok());
     ASSERT_TRUE(wait_until([&] { return recorded.has("finished " + refused); }));
     EXPECT_EQ(title(ref), "\"app\"");
-    EXPECT_EQ(recorded.events, (std::vector<std::string>{"committed " + refused, "finished " + refused}));
+    EXPECT_EQ(recorded.events,
+              (std::vector<std::string>{"committed " + refused, "finished " + refused}));
   });
 }
 
@@ -105,7 +110,9 @@ TEST(GtkViewEvents, ALoadAskedForRightAfterAFailureIsNotReplacedByTheErrorPage) 
       make_window(ref, "main", 400, 300, {{builder, {0, 0, 400, 300}}});
       const auto view = *fw::find_view(ref, "page");
       // Asked for as soon as the failure is known, before the engine shows any error page.
-      recorded.on_failure = [&] { (void)fw::navigate_view(view, *fw::parse_url(server.url("/app"))); };
+      recorded.on_failure = [&] {
+        (void)fw::navigate_view(view, *fw::parse_url(server.url("/app")));
+      };
       ASSERT_TRUE(fw::navigate_view(view, *fw::parse_url(refused)).ok());
       ASSERT_TRUE(wait_until([&] { return title(ref) == "\"app\""; })) << own_error_page;
       wait_until([] { return false; }, 500);
@@ -118,8 +125,10 @@ TEST(GtkViewEvents, CancelledLoadsAndDownloadsAreNoFailures) {
   HttpServer server;
   server.route("/slow", {200, "text/html", "<title>slow</title>", {}, 1000});  // never answered
   server.page("/done", "<!doctype html><title>done</title>");
-  server.route("/file.pdf", {200, "application/pdf", "%PDF-1.4", {{"Content-Disposition", "attachment"}}});
-  const auto downloads = std::filesystem::temp_directory_path() / ("fw-view-events-" + std::to_string(::getpid()));
+  server.route("/file.pdf",
+               {200, "application/pdf", "%PDF-1.4", {{"Content-Disposition", "attachment"}}});
+  const auto downloads =
+      std::filesystem::temp_directory_path() / ("fw-view-events-" + std::to_string(::getpid()));
   std::filesystem::create_directories(downloads);
   Recorded recorded;
   bool downloaded = false;
@@ -156,11 +165,13 @@ TEST(GtkViewEvents, CancelledLoadsAndDownloadsAreNoFailures) {
 // openssl s_server with a certificate of its own, which no one trusts.
 class UntrustedTlsServer {
  public:
-  UntrustedTlsServer() : m_dir(std::filesystem::temp_directory_path() / ("fw-tls-" + std::to_string(::getpid()))) {
+  UntrustedTlsServer()
+      : m_dir(std::filesystem::temp_directory_path() / ("fw-tls-" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(m_dir);
-    const auto make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -keyout '" +
-                      (m_dir / "key.pem").string() + "' -out '" + (m_dir / "cert.pem").string() +
-                      "' >/dev/null 2>&1";
+    const auto make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -keyout '" +
+        (m_dir / "key.pem").string() + "' -out '" + (m_dir / "cert.pem").string() +
+        "' >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) return;
     port = refused_port();
     m_pid = ::fork();
@@ -168,8 +179,8 @@ class UntrustedTlsServer {
       const auto key = (m_dir / "key.pem").string();
       const auto cert = (m_dir / "cert.pem").string();
       const auto accept = std::to_string(port);
-      ::execlp("openssl", "openssl", "s_server", "-quiet", "-www", "-accept", accept.c_str(), "-key",
-               key.c_str(), "-cert", cert.c_str(), static_cast<char*>(nullptr));
+      ::execlp("openssl", "openssl", "s_server", "-quiet", "-www", "-accept", accept.c_str(),
+               "-key", key.c_str(), "-cert", cert.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
   }
@@ -207,7 +218,8 @@ TEST(GtkViewEvents, AnUntrustedCertificateIsRefusedWithItsReasons) {
       if (recorded.has("failed tls " + url)) return true;
       recorded.events.clear();
       (void)fw::navigate_view(view, *fw::parse_url(url));
-      return wait_until([&] { return !recorded.events.empty(); }, 2000) && recorded.has("failed tls " + url);
+      return wait_until([&] { return !recorded.events.empty(); }, 2000) &&
+             recorded.has("failed tls " + url);
     }));
     EXPECT_NE(recorded.certificate_problems & fw::kUnknownIssuer, 0U);
     ASSERT_TRUE(wait_until([&] { return title(ref) == "\"offline\""; }));

@@ -202,16 +202,19 @@ TEST_F(Platform, ViewEventsReachTheViewsHookWhichMayChooseTheErrorPage) {
   const auto site = add_view(std::move(builder));
   add_view(fw::new_view_builder("plain", fw::ViewContent::built_in("i.html")));
 
-  EXPECT_TRUE(p().view_event("site", fw::LoadFailed{"https://example.test/", fw::LoadError::Network, "refused", 0, {}}));
+  EXPECT_TRUE(p().view_event(
+      "site", fw::LoadFailed{"https://example.test/", fw::LoadError::Network, "refused", 0, {}}));
   EXPECT_EQ(p().view("site")->error_page, "<p>offline</p>");
   EXPECT_TRUE(p().view_event("site", fw::LoadCommitted{"https://example.test/"}));
   EXPECT_EQ(p().view("site")->error_page, std::nullopt);
-  EXPECT_TRUE(p().view_event("site", fw::LoadFailed{"https://example.test/x", fw::LoadError::Other, "", 0, {}}));
+  EXPECT_TRUE(p().view_event(
+      "site", fw::LoadFailed{"https://example.test/x", fw::LoadError::Other, "", 0, {}}));
   EXPECT_EQ(p().view("site")->error_page, std::nullopt);
   EXPECT_TRUE(p().view_event("site", fw::ProcessEnded{fw::ProcessEnd::Crashed}));
   EXPECT_TRUE(p().view_event("plain", fw::ProcessEnded{}));
   EXPECT_FALSE(p().view_event("nowhere", fw::ProcessEnded{}));
-  EXPECT_EQ(seen, (std::vector<std::string>{"failed https://example.test/", "committed https://example.test/",
+  EXPECT_EQ(seen, (std::vector<std::string>{"failed https://example.test/",
+                                            "committed https://example.test/",
                                             "failed https://example.test/x", "ended"}));
   ASSERT_TRUE(fw::reload_view(site).ok());
   p().flush();
