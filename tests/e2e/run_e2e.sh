@@ -260,6 +260,31 @@ else
   fail "no Kalendar button found in the strip"
 fi
 
+# Halfway: every web process of the app is killed, as the out-of-memory killer would. The views
+# load again by themselves and the strip's buttons work again.
+now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
+web_pids=$(pgrep -g "$app_pgid" -x WebKitWebProces | tr '\n' ' ')
+feeds_before=$(count_logged /links/feed)
+kalendar_before=$(count_logged /kalendar)
+if [[ -n "$web_pids" ]]; then
+  killed_at=$(now)
+  kill -KILL $web_pids
+  if wait_for 30 eval '(($(count_logged /links/feed) > feeds_before))'; then
+    pass "the site page loaded again by itself and ran its script ($(since "$killed_at") s after the kill)"
+  else
+    fail "the site page did not load again after its web process was killed"
+  fi
+  check "the Kalendar link view loaded its address again" 'echo "$(count_logged /kalendar) requests"' \
+    wait_for 20 eval '(($(count_logged /kalendar) > kalendar_before))'
+  click $((X + 32)) $((Y + 33))
+  check "the strip's site button works again: the site is on show" 'echo "content area is $(colours 1 1 700 700)"' \
+    wait_for 15 content_is ECFDF5
+  check "app still running after its web processes were killed" 'tail -n 5 "$run/app-first.err"' app_alive
+else
+  fail "no web process of the app found"
+fi
+
 # A close request hides the window; the app keeps running and answers on the bus.
 "$closer" "$window" || fail "could not send the close request"
 check "a close request hid the window" 'echo still shown' wait_for 10 eval '! window_visible'
@@ -286,10 +311,24 @@ stored() { grep -aqs quorva-desktop-last "$profile"/data/*/localstorage/*quorva.
 check "the last number seen reached local storage on disk" 'echo never written' wait_for 10 stored
 stop_app
 
-# ---- second run, with --hidden: the stored last number brings only the newer notification ----
+# ---- second run, with --hidden, started 10 s before the service is up (a start at login before
+# the network): the site view retries by itself; then the stored last number brings only the
+# newer notification ----
+kill "$qv_service_pid"
+wait "$qv_service_pid" 2>/dev/null
+start_app second --hidden
+sleep 10
+check "app running while the service was down" 'tail -n 5 "$run/app-second.err"' app_alive
+qv_start_sample_service "$run" "$requests" || fail "the service did not start again"
+service_up_at=$(now)
+requests_from=1
 kill -USR2 "$qv_service_pid"
 wait_for 10 grep -qx 'published 6' "$requests" || fail "the service did not publish notification 6"
-start_app second --hidden
+if wait_for 60 logged /links/feed; then
+  pass "the site loaded by itself once the service was up ($(since "$service_up_at") s after)"
+else
+  fail "the site did not load once the service was up: $(this_run | tr "\n" " ")"
+fi
 check "second run polled after the stored number 5" 'this_run | tr "\n" " "' wait_for 40 all_fetched 5
 check "the new item reached the notification server with its title and body" \
   'echo "notifications: $(tr "\n" "|" < "$notifications")"' \

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/names.hpp"
+#include "app/recovery.hpp"
 #include "app/state.hpp"
 #include "fw/url.hpp"
 #include "fw/window.hpp"
@@ -67,9 +68,13 @@ void show_view(const fw::AppRef& app, const std::string& label) {
       const std::lock_guard lock(active.mutex);
       active.label = label;
     }
-    eval_in_rail(app, "window.railActive && window.railActive(" +
-                          json_string_literal(strip_id_of_label(label)) + ")");
+    eval_in_rail(app, rail_active_script(label));
   });
+}
+
+std::string rail_active_script(const std::string& label) {
+  return "window.railActive && window.railActive(" + json_string_literal(strip_id_of_label(label)) +
+         ")";
 }
 
 void eval_in_rail(const fw::AppRef& app, std::string script) {
@@ -85,6 +90,7 @@ void show_main_window(const fw::AppRef& app) {
 }
 
 void open_site_path(const fw::AppRef& app, const std::string& path) {
+  cancel_site_retry(app);
   if (const auto site = fw::find_view(app, kSiteView)) {
     if (const auto url = fw::parse_url(site_address(path))) {
       (void)fw::navigate_view(*site, *url);

@@ -17,6 +17,8 @@ void relayout_main_window(const fw::AppRef& app);
 // Runs as one step on the main thread and returns once the switch is done.
 void show_view(const fw::AppRef& app, const std::string& label);
 void eval_in_rail(const fw::AppRef& app, std::string script);
+// The strip script that marks the entry of the content view `label`.
+std::string rail_active_script(const std::string& label);
 void show_main_window(const fw::AppRef& app);
 void open_site_path(const fw::AppRef& app, const std::string& path);
 

@@ -14,6 +14,11 @@ std::string unread_tooltip(std::uint32_t count) {
   return count > 0 ? "Quorvane (" + std::to_string(count) + ")" : "Quorvane";
 }
 
+std::string site_badge_script(std::uint32_t count) {
+  return "window.setBadge && window.setBadge('" + std::string(kSiteView) + "', " +
+         std::to_string(count) + ")";
+}
+
 void notify_command(const fw::CommandCall& call) {
   const auto app = fw::command_app_ref(call);
   auto title = fw::command_string_arg(call, "notify", "title");
@@ -35,8 +40,7 @@ void set_unread_command(const fw::CommandCall& call) {
     unread.count = n;
   }
   if (const auto tray = main_tray_icon(app)) (void)fw::set_tray_tooltip(*tray, unread_tooltip(n));
-  eval_in_rail(app, "window.setBadge && window.setBadge('" + std::string(kSiteView) + "', " +
-                        std::to_string(n) + ")");
+  eval_in_rail(app, site_badge_script(n));
   if (const auto window = fw::find_window(app, kMainWindow)) {
     (void)fw::set_app_badge(*window, n > 0 ? std::optional<std::int64_t>(n) : std::nullopt);
   }

@@ -7,6 +7,7 @@
 #include "app/state.hpp"
 #include "bridge/downloads.hpp"
 #include "bridge/link_view.hpp"
+#include "bridge/view_recovery.hpp"
 #include "fw/plugins.hpp"
 #include "fw/url.hpp"
 #include "fw/window.hpp"
@@ -25,9 +26,11 @@ std::optional<Link> find_link(const fw::AppRef& app, std::int64_t id) {
 }
 
 bool create_link_view(const fw::AppRef& app, const std::string& label, const fw::Url& url,
-                      const std::string& id_text) {
+                      std::int64_t id) {
   const auto window = fw::find_window(app, kMainWindow);
   if (!window) return false;
+  forget_view(app, label);
+  const std::string id_text = std::to_string(id);
   auto builder = fw::new_view_builder(label, fw::ViewContent::external(url));
   fw::disable_drop_handler(builder);
   fw::set_new_window_hook(builder, [app](const fw::Url& target, const fw::WindowFeatures& features) {
@@ -39,6 +42,10 @@ bool create_link_view(const fw::AppRef& app, const std::string& label, const fw:
   fw::set_download_hook(builder, [app](const fw::View& view, fw::DownloadEvent& event) {
     return download_handler(app, view, event);
   });
+  fw::set_view_event_hook(
+      builder, [app, id, address = url.href()](const fw::View& view, fw::ViewEvent& event) {
+        link_view_event(app, id, address, view, event);
+      });
   const auto added =
       fw::add_child_view(*window, std::move(builder), kLinkViewStartPosition, kLinkViewStartSize);
   return added.ok();
@@ -61,14 +68,15 @@ void open_entry(const fw::AppRef& app, const std::string& id) {
     (void)fw::open_external(app, link->url);
     return;
   }
-  const std::string id_text = std::to_string(*value);
   const std::string label = link_view_label(*value);
-  if (fw::find_view(app, label)) {
+  if (const auto view = fw::find_view(app, label)) {
+    // A view that loaded keeps its page; one whose load failed tries its link again.
+    if (link_view_failed(app, label)) (void)fw::navigate_view(*view, *url);
     show_view(app, label);
     show_main_window(app);
     return;
   }
-  if (!create_link_view(app, label, *url, id_text)) return;
+  if (!create_link_view(app, label, *url, *value)) return;
   relayout_main_window(app);
   show_view(app, label);
   show_main_window(app);

@@ -64,6 +64,10 @@ std::vector<Link> keep_usable_links(std::vector<Link> links) {
   return kept;
 }
 
+std::string render_links_script(const std::vector<Link>& links) {
+  return "window.renderLinks && window.renderLinks(" + write_link_list(links) + ")";
+}
+
 void set_links_command(const fw::CommandCall& call) {
   const auto app = fw::command_app_ref(call);
   const auto value = fw::command_arg(call, "set_links", "links");
@@ -74,7 +78,7 @@ void set_links_command(const fw::CommandCall& call) {
                                                                           links.error().message)));
   }
   auto kept = keep_usable_links(std::move(*links));
-  auto render = "window.renderLinks && window.renderLinks(" + write_link_list(kept) + ")";
+  auto render = render_links_script(kept);
   // One step on the main thread: the strip then shows the lists in the order they were stored,
   // and no view switch runs between reading `Active` and closing a view.
   (void)fw::run_on_main_thread(app, [app, kept = std::move(kept), render = std::move(render)] {

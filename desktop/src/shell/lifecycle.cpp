@@ -8,8 +8,10 @@
 #include <optional>
 
 #include "app/layout.hpp"
+#include "app/recovery.hpp"
 #include "app/state.hpp"
 #include "bridge/dispatch.hpp"
+#include "bridge/view_recovery.hpp"
 #include "config/generated_context.hpp"
 #include "fw/plugins.hpp"
 #include "shell/setup.hpp"
@@ -18,8 +20,11 @@
 namespace quorvane {
 
 void run_event_handler(const fw::AppRef& app, const fw::RunEvent& event) {
-  // Only the dock icon's reopen is acted on; exit requests are never refused.
+  // Exit requests are never refused.
   if (event.kind == fw::RunEvent::Kind::Reopen) show_main_window(app);
+  if (event.kind == fw::RunEvent::Kind::NetworkChanged) {
+    network_changed(app, event.network_available);
+  }
 }
 
 void second_instance_callback(const fw::AppRef& app, std::vector<std::string> /*args*/,
@@ -37,6 +42,7 @@ fw::AppBuilder make_app_builder() {
   fw::register_state<Links>(builder);
   fw::register_state<Active>(builder, kSiteView);
   fw::register_state<Unread>(builder);
+  fw::register_state<Recovery>(builder);
   fw::set_command_handler(builder, dispatch_command);
   fw::set_setup_hook(builder, setup_app);
   fw::add_window_event_listener(builder, window_event_handler);

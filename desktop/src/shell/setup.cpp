@@ -4,12 +4,14 @@
 
 #include "app/layout.hpp"
 #include "app/names.hpp"
+#include "app/recovery.hpp"
 #include "app/state.hpp"
 #include "app/tray_menu.hpp"
 #include "bridge/downloads.hpp"
 #include "bridge/link_view.hpp"
 #include "bridge/site_policy.hpp"
 #include "bridge/site_script.hpp"
+#include "bridge/view_recovery.hpp"
 #include "config/settings.hpp"
 #include "fw/context.hpp"
 #include "fw/process.hpp"
@@ -74,6 +76,9 @@ fw::Status setup_app_with_args(const fw::AppRef& app, const std::vector<std::str
   const double height = size->height / *scale;
 
   auto rail = fw::new_view_builder(kRailView, fw::ViewContent::built_in("rail.html"));
+  fw::set_view_event_hook(rail, [app](const fw::View& view, fw::ViewEvent& event) {
+    rail_view_event(app, view, event);
+  });
   if (auto added = fw::add_child_view(*window, std::move(rail), {0, 0}, {0, height}); !added) {
     return added.error();
   }
@@ -91,6 +96,14 @@ fw::Status setup_app_with_args(const fw::AppRef& app, const std::vector<std::str
   fw::set_download_hook(site, [app](const fw::View& view, fw::DownloadEvent& event) {
     return download_handler(app, view, event);
   });
+  fw::set_view_event_hook(site, [app](const fw::View& view, fw::ViewEvent& event) {
+    site_view_event(app, view, event);
+  });
+  {
+    auto& recovery = fw::state_of<Recovery>(app);
+    const std::lock_guard lock(recovery.mutex);
+    recovery.site_home = site_url->href();
+  }
   if (auto added = fw::add_child_view(*window, std::move(site), {0, 0}, {width, height}); !added) {
     return added.error();
   }

@@ -3,6 +3,7 @@
 // windows, views and trays (labels, ids, hooks) and the command bridge; a backend only drives
 // native objects by id and reports native events to the EventSink. Every method here except
 // is_main_thread, post and run is called on the main thread.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@ namespace fw::backend {
 
 using WindowId = std::uint64_t;
 using ViewId = std::uint64_t;
+using TimerId = std::uint64_t;
 
 struct ViewSpec {
   ViewId id = 0;
@@ -60,7 +62,7 @@ struct StartupNotice {
   [[nodiscard]] bool empty() const { return startup_id.empty() && activation_token.empty(); }
   bool operator==(const StartupNotice&) const = default;
 };
-enum class ViewOp { Show, Hide, Focus, Close, Print };
+enum class ViewOp { Show, Hide, Focus, Close, Print, Reload };
 
 // A page's command as the page sent it; the core checks and routes it.
 struct PageCall {
@@ -84,6 +86,10 @@ class EventSink : Pinned {
   virtual NewWindowResponse new_window(ViewId view, const Url& url, const WindowFeatures& f) = 0;
   virtual void title_changed(ViewId view, const std::string& title) = 0;
   virtual bool download(ViewId view, DownloadEvent& event) = 0;
+  // A load or process event of the view; for LoadFailed the hook may set an error page.
+  virtual void view_event(ViewId view, ViewEvent& event) = 0;
+  virtual void network_changed(bool available) = 0;
+  virtual void timer_fired(TimerId timer) = 0;
   virtual void page_call(PageCall call, PageReply reply) = 0;
   virtual void tray_icon_event(const TrayIconEvent& event) = 0;
   virtual void tray_menu_event(const std::string& tray_id, const MenuEvent& event) = 0;
@@ -122,6 +128,10 @@ class Backend : Pinned {
   virtual Status set_view_bounds(ViewId id, LogicalRect bounds) = 0;
   virtual Status load_url(ViewId id, const std::string& url) = 0;
   virtual Status eval_script(ViewId id, const std::string& script) = 0;
+
+  // timer_fired(id) once `delay` has passed, unless cancelled first; ids are never reused.
+  virtual void start_timer(TimerId id, std::chrono::milliseconds delay) = 0;
+  virtual void cancel_timer(TimerId id) = 0;
 
   virtual Status create_menu_item(const MenuItem& item) = 0;
   virtual Status create_tray(const TraySpec& spec) = 0;

@@ -52,10 +52,22 @@ struct ReopenEvent {
 };
 
 struct RunEvent {
-  enum class Kind { Ready, Reopen, ExitRequested, Exit, WindowEvent, MenuEvent, TrayEvent, Opened, Tick };
+  enum class Kind {
+    Ready,
+    Reopen,
+    ExitRequested,
+    Exit,
+    WindowEvent,
+    MenuEvent,
+    TrayEvent,
+    Opened,
+    Tick,
+    NetworkChanged
+  };
   Kind kind = Kind::Ready;
   bool has_visible_windows = false;  // Reopen only
   int exit_code = 0;                  // ExitRequested and Exit
+  bool network_available = false;     // NetworkChanged: the system has a usable network now
 };
 
 using SetupHook = std::function<Status(const AppRef&)>;

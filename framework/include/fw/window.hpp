@@ -135,12 +135,60 @@ struct DownloadFinished {
 
 using DownloadEvent = std::variant<DownloadRequested, DownloadFinished>;
 
+// What happens to a view's top-level page and to the process behind it. Loads that a newer
+// navigation cancelled, and navigations that the view's hooks refused or turned into downloads,
+// are not failures and raise nothing.
+struct LoadCommitted {
+  std::string url;
+};
+
+struct LoadFinished {
+  std::string url;  // finished and shown; a failed load raises LoadFailed instead
+};
+
+enum class LoadError {
+  Network,  // name resolution, a refused or reset connection, a timeout, no route
+  Tls,      // the secure connection failed or the certificate was refused
+  Other,
+};
+
+// Why a certificate was refused, as bits of LoadFailed::certificate_problems.
+enum CertificateProblem : unsigned {
+  kUnknownIssuer = 1U << 0,
+  kWrongHost = 1U << 1,
+  kNotYetValid = 1U << 2,
+  kExpired = 1U << 3,
+  kRevoked = 1U << 4,
+  kInsecureAlgorithm = 1U << 5,
+  kOtherCertificateProblem = 1U << 6,
+};
+
+struct LoadFailed {
+  std::string url;
+  LoadError error = LoadError::Other;
+  std::string message;                // the engine's own words, for a log
+  unsigned certificate_problems = 0;  // a refused certificate; never accepted
+  // The hook may set a page to show in place of the engine's error page; the view's address
+  // stays the failed one.
+  std::optional<std::string> error_page;
+};
+
+enum class ProcessEnd { Crashed, MemoryLimit, Killed };
+
+// The view's page is gone with its process; the view stays blank until it loads again.
+struct ProcessEnded {
+  ProcessEnd reason = ProcessEnd::Crashed;
+};
+
+using ViewEvent = std::variant<LoadCommitted, LoadFinished, LoadFailed, ProcessEnded>;
+
 class View;
 
 using NavigationHook = std::function<bool(const Url&)>;
 using NewWindowHook = std::function<NewWindowResponse(const Url&, const WindowFeatures&)>;
 using TitleHook = std::function<void(const View&, const std::string&)>;
 using DownloadHook = std::function<bool(const View&, DownloadEvent&)>;
+using ViewEventHook = std::function<void(const View&, ViewEvent&)>;
 
 struct ViewBuilder {
   std::string label;
@@ -151,6 +199,7 @@ struct ViewBuilder {
   NewWindowHook new_window_hook;
   TitleHook title_hook;
   DownloadHook download_hook;
+  ViewEventHook view_event_hook;
 };
 
 ViewBuilder new_view_builder(std::string label, ViewContent content);
@@ -160,6 +209,7 @@ void set_navigation_hook(ViewBuilder& builder, NavigationHook hook);
 void set_new_window_hook(ViewBuilder& builder, NewWindowHook hook);
 void set_title_hook(ViewBuilder& builder, TitleHook hook);
 void set_download_hook(ViewBuilder& builder, DownloadHook hook);
+void set_view_event_hook(ViewBuilder& builder, ViewEventHook hook);
 
 class View {
  public:
@@ -191,6 +241,8 @@ Status hide_child_view(const View& view);
 Status focus_child_view(const View& view);
 Status run_script(const View& view, std::string script);
 Status navigate_view(const View& view, const Url& url);
+// Loads the view's current address again; also brings back a view whose process ended.
+Status reload_view(const View& view);
 Status close_view(const View& view);
 Status print_view(const View& view);
 

@@ -47,6 +47,7 @@ class AppCore : public std::enable_shared_from_this<AppCore>, Pinned {
   std::vector<std::unique_ptr<Plugin>> plugins;
   bool has_notifications = false;
   bool has_opener = false;
+  std::atomic<std::uint64_t> last_timer_id{0};
 
   // Main thread only.
   CommandHandler command_handler;

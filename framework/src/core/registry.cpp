@@ -73,10 +73,23 @@ void Registry::add_tray(TrayRecord record) {
   m_trays.emplace(std::move(id), std::move(record));
 }
 
+void Registry::add_timer(backend::TimerId id, std::function<void()> step) {
+  m_timers.emplace(id, std::move(step));
+}
+
+std::function<void()> Registry::take_timer(backend::TimerId id) {
+  const auto it = m_timers.find(id);
+  if (it == m_timers.end()) return {};
+  auto step = std::move(it->second);
+  m_timers.erase(it);
+  return step;
+}
+
 void Registry::clear() {
   m_windows.clear();
   m_views.clear();
   m_trays.clear();
+  m_timers.clear();
 }
 
 }  // namespace fw::detail

@@ -3,6 +3,7 @@
 // thread and therefore without locks: a handler that reaches it from a worker is a bug that
 // the thread sanitizer reports.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@ struct ViewRecord {
   NewWindowHook new_window_hook;
   TitleHook title_hook;
   DownloadHook download_hook;
+  ViewEventHook view_event_hook;
 };
 
 struct WindowRecord {
@@ -58,6 +60,10 @@ class Registry {
   TrayRecord* tray(std::string_view id);
   void add_tray(TrayRecord record);
 
+  void add_timer(backend::TimerId id, std::function<void()> step);
+  // The timer's step, now forgotten; empty when it was cancelled or has run.
+  std::function<void()> take_timer(backend::TimerId id);
+
   void clear();
 
  private:
@@ -65,6 +71,7 @@ class Registry {
   std::map<backend::WindowId, WindowRecord> m_windows;  // ids grow, so this is creation order
   std::map<backend::ViewId, ViewRecord> m_views;
   std::map<std::string, TrayRecord, std::less<>> m_trays;
+  std::map<backend::TimerId, std::function<void()>> m_timers;
 };
 
 }  // namespace fw::detail

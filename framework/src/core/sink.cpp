@@ -71,6 +71,24 @@ bool CoreSink::download(backend::ViewId view, DownloadEvent& event) {
   return hook(*view_handle(view), event);
 }
 
+void CoreSink::view_event(backend::ViewId view, ViewEvent& event) {
+  const auto* record = m_core.registry.view(view);
+  if (record == nullptr || !record->view_event_hook) return;
+  const auto hook = record->view_event_hook;
+  hook(*view_handle(view), event);
+}
+
+void CoreSink::network_changed(bool available) {
+  RunEvent event;
+  event.kind = RunEvent::Kind::NetworkChanged;
+  event.network_available = available;
+  run_event(event);
+}
+
+void CoreSink::timer_fired(backend::TimerId timer) {
+  if (const auto step = m_core.registry.take_timer(timer)) step();
+}
+
 void CoreSink::page_call(backend::PageCall call, backend::PageReply reply) {
   dispatch_page_call(m_core, call, std::move(reply));
 }

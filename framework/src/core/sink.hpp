@@ -18,6 +18,9 @@ class CoreSink final : public backend::EventSink {
                                const WindowFeatures& features) override;
   void title_changed(backend::ViewId view, const std::string& title) override;
   bool download(backend::ViewId view, DownloadEvent& event) override;
+  void view_event(backend::ViewId view, ViewEvent& event) override;
+  void network_changed(bool available) override;
+  void timer_fired(backend::TimerId timer) override;
   void page_call(backend::PageCall call, backend::PageReply reply) override;
   void tray_icon_event(const TrayIconEvent& event) override;
   void tray_menu_event(const std::string& tray_id, const MenuEvent& event) override;

@@ -70,6 +70,9 @@ void set_title_hook(ViewBuilder& builder, TitleHook hook) { builder.title_hook =
 void set_download_hook(ViewBuilder& builder, DownloadHook hook) {
   builder.download_hook = std::move(hook);
 }
+void set_view_event_hook(ViewBuilder& builder, ViewEventHook hook) {
+  builder.view_event_hook = std::move(hook);
+}
 
 Result<View> add_child_view(const Window& window, ViewBuilder builder, LogicalPosition position,
                             LogicalSize size) {
@@ -87,7 +90,8 @@ Result<View> add_child_view(const Window& window, ViewBuilder builder, LogicalPo
     if (auto made = core.backend().create_view(window.id(), spec); !made) return made.error();
     core.registry.add_view(detail::ViewRecord{id, builder.label, window.id(), window.label(),
                                               builder.navigation_hook, builder.new_window_hook,
-                                              builder.title_hook, builder.download_hook});
+                                              builder.title_hook, builder.download_hook,
+                                              builder.view_event_hook});
     return View(core.ref(), builder.label, window.label(), id);
   });
 }
@@ -126,6 +130,9 @@ Status show_child_view(const View& view) { return view_op(view, backend::ViewOp:
 Status hide_child_view(const View& view) { return view_op(view, backend::ViewOp::Hide); }
 Status focus_child_view(const View& view) { return view_op(view, backend::ViewOp::Focus); }
 Status print_view(const View& view) { return view_op(view, backend::ViewOp::Print); }
+Status reload_view(const View& view) {
+  return view_op(view, backend::ViewOp::Reload);
+}
 
 Status run_script(const View& view, std::string script) {
   return post_view_op(view, [script = std::move(script)](backend::Backend& b, backend::ViewId id) {

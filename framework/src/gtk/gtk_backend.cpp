@@ -37,6 +37,8 @@ bool start_toolkit(const std::string& identifier) {
 GtkBackend::~GtkBackend() {
   *m_sink = nullptr;
   m_downloads.disconnect();
+  m_network.disconnect();
+  m_timers.clear();
   // The last reference to an app may go on a worker; widgets are only ever freed on the main
   // thread, so hand them over.
   struct Natives {
@@ -66,6 +68,8 @@ Status GtkBackend::attach(backend::EventSink& sink, const AppContext& context) {
   m_web.emplace(identifier.empty() ? std::string("fw-app") : identifier, m_sink);
   m_downloads = Connection(m_web->get(), "download-started", &GtkBackend::on_download_started, this);
   set_default_window_icon(context.default_window_icon);
+  m_network = Connection(g_network_monitor_get_default(), "network-changed",
+                         &GtkBackend::on_network_changed, this);
   const SinkHandle target = m_sink;
   linux_desktop::DesktopCallbacks callbacks{
       [target](const TrayIconEvent& event) {
@@ -191,6 +195,18 @@ Status GtkBackend::eval_script(backend::ViewId id, const std::string& script) {
   return {};
 }
 
+void GtkBackend::start_timer(backend::TimerId id, std::chrono::milliseconds delay) {
+  m_timers.erase(id);
+  m_timers.emplace(id, TimeoutSource(delay, [this, id] {
+                     m_timers.erase(id);
+                     if (*m_sink != nullptr) (*m_sink)->timer_fired(id);
+                   }));
+}
+
+void GtkBackend::cancel_timer(backend::TimerId id) {
+  m_timers.erase(id);
+}
+
 Status GtkBackend::create_menu_item(const MenuItem& /*item*/) {
   return {};  // menus live on the tray host's side, as plain values until then
 }
@@ -239,6 +255,11 @@ void GtkBackend::on_download_started(WebKitWebContext* /*context*/, WebKitDownlo
     }
   }
   webkit_download_cancel(download);  // not one of ours, or its view is gone
+}
+
+void GtkBackend::on_network_changed(GNetworkMonitor* /*monitor*/, gboolean available,
+                                    GtkBackend* self) {
+  if (*self->m_sink != nullptr) (*self->m_sink)->network_changed(available == TRUE);
 }
 
 }  // namespace fw::gtk

@@ -9,6 +9,7 @@
 #include "gtk/native_view.hpp"
 #include "gtk/native_window.hpp"
 #include "gtk/signal.hpp"
+#include "gtk/timeout_source.hpp"
 #include "gtk/web_context.hpp"
 #include "linux/desktop_services.hpp"
 
@@ -38,6 +39,8 @@ class GtkBackend final : public backend::Backend {
   Status set_view_bounds(backend::ViewId id, LogicalRect bounds) override;
   Status load_url(backend::ViewId id, const std::string& url) override;
   Status eval_script(backend::ViewId id, const std::string& script) override;
+  void start_timer(backend::TimerId id, std::chrono::milliseconds delay) override;
+  void cancel_timer(backend::TimerId id) override;
 
   Status create_menu_item(const MenuItem& item) override;
   Status create_tray(const backend::TraySpec& spec) override;
@@ -54,12 +57,15 @@ class GtkBackend final : public backend::Backend {
  private:
   static void on_download_started(WebKitWebContext* context, WebKitDownload* download,
                                   GtkBackend* self);
+  static void on_network_changed(GNetworkMonitor* monitor, gboolean available, GtkBackend* self);
   void close_window(backend::WindowId id);
 
   MainLoop m_loop;
   SinkHandle m_sink = std::make_shared<backend::EventSink*>(nullptr);
   std::optional<WebContext> m_web;
   Connection m_downloads;
+  Connection m_network;
+  std::map<backend::TimerId, TimeoutSource> m_timers;
   std::map<backend::WindowId, std::unique_ptr<NativeWindow>> m_windows;
   std::map<backend::ViewId, std::unique_ptr<NativeView>> m_views;
   std::optional<backend::StartupNotice> m_pending_activation;

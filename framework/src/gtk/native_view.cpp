@@ -1,9 +1,11 @@
 #include "gtk/native_view.hpp"
 
 #include <string>
+#include <utility>
 
 #include "core/page_scripts/page_scripts.hpp"
 #include "gtk/bridge_script.hpp"
+#include "gtk/load_errors.hpp"
 #include "gtk/navigation_policy.hpp"
 
 namespace fw::gtk {
@@ -59,12 +61,13 @@ NativeView::NativeView(const backend::ViewSpec& spec, backend::WindowId window,
     m_drag_motion = Connection(view, "drag-motion", &NativeView::on_drag_motion, this);
     m_drag_drop = Connection(view, "drag-drop", &NativeView::on_drag_drop, this);
   }
+  m_load = Connection(view, "load-changed", &NativeView::on_load_changed, this);
+  m_load_failed = Connection(view, "load-failed", &NativeView::on_load_failed, this);
+  m_tls_errors = Connection(view, "load-failed-with-tls-errors", &NativeView::on_tls_errors, this);
+  m_process_ended = Connection(view, "web-process-terminated", &NativeView::on_process_ended, this);
   gtk_widget_show(widget());
   m_first_load_done = spec.url.empty();
-  if (!m_first_load_done) {
-    m_load = Connection(view, "load-changed", &NativeView::on_load_changed, this);
-    load(spec.url);
-  }
+  if (!m_first_load_done) load(spec.url);
 }
 
 NativeView::~NativeView() {
@@ -72,6 +75,9 @@ NativeView::~NativeView() {
   m_create.disconnect();
   m_title.disconnect();
   m_load.disconnect();
+  m_load_failed.disconnect();
+  m_tls_errors.disconnect();
+  m_process_ended.disconnect();
   m_drag_motion.disconnect();
   m_drag_drop.disconnect();
   m_channel.reset();
@@ -107,6 +113,9 @@ void NativeView::apply(backend::ViewOp op) {
     case backend::ViewOp::Print:
       print();
       break;
+    case backend::ViewOp::Reload:
+      reload();
+      break;
     case backend::ViewOp::Close:
       break;  // the backend drops the view
   }
@@ -124,7 +133,18 @@ void NativeView::print() {
 }
 
 void NativeView::load(const std::string& url) {
+  if (m_error_page_next || m_error_page_loading) {
+    m_load_after_error_page = url;
+    return;
+  }
   webkit_web_view_load_uri(m_view.get(), url.c_str());
+}
+
+void NativeView::reload() {
+  m_error_page_next = false;
+  m_error_page_loading = false;
+  m_load_after_error_page.clear();
+  webkit_web_view_reload(m_view.get());
 }
 
 void NativeView::eval(const std::string& script) {
@@ -137,13 +157,90 @@ void NativeView::eval(const std::string& script) {
                                       nullptr, nullptr);
 }
 
-void NativeView::on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event,
-                                 NativeView* self) {
-  if (event != WEBKIT_LOAD_FINISHED || self->m_first_load_done) return;
-  self->m_first_load_done = true;
-  auto pending = std::move(self->m_pending_scripts);
-  self->m_pending_scripts.clear();
-  for (const auto& script : pending) self->eval(script);
+void NativeView::page_ready() {
+  if (m_first_load_done) return;
+  m_first_load_done = true;
+  auto pending = std::move(m_pending_scripts);
+  m_pending_scripts.clear();
+  for (const auto& script : pending) eval(script);
+}
+
+void NativeView::report(ViewEvent& event) {
+  if (auto* sink = m_hooks.target()) sink->view_event(m_hooks.view, event);
+}
+
+void NativeView::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, NativeView* self) {
+  const char* uri = webkit_web_view_get_uri(view);
+  ViewEvent report_event;
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      self->m_error_page_loading = std::exchange(self->m_error_page_next, false);
+      self->m_load_failing = false;
+      self->m_certificate_problems = 0;
+      return;
+    case WEBKIT_LOAD_COMMITTED:
+      if (self->m_error_page_loading) return;
+      report_event = LoadCommitted{uri != nullptr ? uri : ""};
+      break;
+    case WEBKIT_LOAD_FINISHED:
+      self->page_ready();
+      if (std::exchange(self->m_error_page_loading, false)) {
+        const auto next = std::exchange(self->m_load_after_error_page, {});
+        if (!next.empty()) self->load(next);
+        return;
+      }
+      if (self->m_load_failing) return;
+      report_event = LoadFinished{uri != nullptr ? uri : ""};
+      break;
+    default:
+      return;
+  }
+  self->report(report_event);
+}
+
+gboolean NativeView::on_load_failed(WebKitWebView* view, WebKitLoadEvent /*event*/, gchar* uri,
+                                    GError* error, NativeView* self) {
+  self->m_load_failing = true;
+  const auto kind = classify_load_error(error);
+  if (!kind) return FALSE;
+  self->m_error_page_next = true;  // the engine's, or the one the hook gives
+  ViewEvent event =
+      LoadFailed{uri != nullptr ? uri : "", *kind, error != nullptr ? error->message : "",
+                 *kind == LoadError::Tls ? self->m_certificate_problems : 0, std::nullopt};
+  self->report(event);
+  const auto& failed = std::get<LoadFailed>(event);
+  if (!failed.error_page) return FALSE;
+  webkit_web_view_load_alternate_html(view, failed.error_page->c_str(), uri, nullptr);
+  return TRUE;
+}
+
+gboolean NativeView::on_tls_errors(WebKitWebView* /*view*/, gchar* /*uri*/,
+                                   GTlsCertificate* /*certificate*/, GTlsCertificateFlags flags,
+                                   NativeView* self) {
+  // Never accepted: the load fails, and load-failed reports it with these reasons.
+  self->m_certificate_problems = certificate_problems(flags);
+  return FALSE;
+}
+
+void NativeView::on_process_ended(WebKitWebView* /*view*/, WebKitWebProcessTerminationReason reason,
+                                  NativeView* self) {
+  self->m_error_page_next = false;
+  self->m_error_page_loading = false;
+  self->m_load_after_error_page.clear();
+  ProcessEnded ended;
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      ended.reason = ProcessEnd::MemoryLimit;
+      break;
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      ended.reason = ProcessEnd::Killed;
+      break;
+    default:
+      ended.reason = ProcessEnd::Crashed;
+      break;
+  }
+  ViewEvent event = ended;
+  self->report(event);
 }
 
 void NativeView::on_title(GObject* /*object*/, GParamSpec* /*spec*/, NativeView* self) {

@@ -28,11 +28,20 @@ class NativeView : Pinned {
 
   void apply(backend::ViewOp op);
   void load(const std::string& url);
+  void reload();
   void eval(const std::string& script);
 
  private:
   static void on_title(GObject* object, GParamSpec* spec, NativeView* self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, NativeView* self);
+  static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
+                                 GError* error, NativeView* self);
+  static gboolean on_tls_errors(WebKitWebView* view, gchar* uri, GTlsCertificate* certificate,
+                                GTlsCertificateFlags flags, NativeView* self);
+  static void on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               NativeView* self);
+  void report(ViewEvent& event);
+  void page_ready();
   static gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
                                  guint time, NativeView* self);
   static gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
@@ -48,9 +57,20 @@ class NativeView : Pinned {
   Connection m_create;
   Connection m_title;
   Connection m_load;
+  Connection m_load_failed;
+  Connection m_tls_errors;
+  Connection m_process_ended;
   // Scripts sent before the first page finished loading; they would reach no page yet.
   std::vector<std::string> m_pending_scripts;
   bool m_first_load_done = false;
+  // A failed load is followed by an error page's own load, which is no page of the view's.
+  bool m_load_failing = false;
+  bool m_error_page_next = false;
+  bool m_error_page_loading = false;
+  unsigned m_certificate_problems = 0;  // of the load in progress, until its failure
+  // The engine starts an error page after the failure is reported, so a load asked for in
+  // between would be replaced by it; it waits until the error page is shown.
+  std::string m_load_after_error_page;
   Connection m_drag_motion;
   Connection m_drag_drop;
 };

@@ -171,6 +171,10 @@ Status HeadlessBackend::view_op(backend::ViewId id, backend::ViewOp op) {
       v->state.focused = true;
       break;
     case backend::ViewOp::Print: ++v->state.print_requests; break;
+    case backend::ViewOp::Reload:
+      ++v->state.reloads;
+      v->state.error_page.reset();
+      break;
     case backend::ViewOp::Close:
       std::erase(m_windows.at(v->window).views, id);
       m_views.erase(id);
@@ -193,6 +197,7 @@ Status HeadlessBackend::load_url(backend::ViewId id, const std::string& url) {
   if (v == nullptr) return no_view(id);
   v->state.url = url;
   v->state.loads.push_back(url);
+  v->state.error_page.reset();
   return {};
 }
 
@@ -202,6 +207,14 @@ Status HeadlessBackend::eval_script(backend::ViewId id, const std::string& scrip
   if (v == nullptr) return no_view(id);
   v->state.scripts.push_back(script);
   return {};
+}
+
+void HeadlessBackend::start_timer(backend::TimerId id, std::chrono::milliseconds delay) {
+  m_timers[id] = m_now + std::max(delay, std::chrono::milliseconds(0));
+}
+
+void HeadlessBackend::cancel_timer(backend::TimerId id) {
+  m_timers.erase(id);
 }
 
 Status HeadlessBackend::create_menu_item(const MenuItem& /*item*/) {

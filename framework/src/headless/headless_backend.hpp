@@ -38,6 +38,8 @@ class HeadlessBackend final : public backend::Backend, public Platform {
   Status set_view_bounds(backend::ViewId id, LogicalRect bounds) override;
   Status load_url(backend::ViewId id, const std::string& url) override;
   Status eval_script(backend::ViewId id, const std::string& script) override;
+  void start_timer(backend::TimerId id, std::chrono::milliseconds delay) override;
+  void cancel_timer(backend::TimerId id) override;
 
   Status create_menu_item(const MenuItem& item) override;
   Status create_tray(const backend::TraySpec& spec) override;
@@ -75,6 +77,10 @@ class HeadlessBackend final : public backend::Backend, public Platform {
   std::future<Answer> call_text(const std::string& view, const std::string& name,
                                 std::string args_text,
                                 const std::optional<std::string>& page_url) override;
+  bool view_event(const std::string& view, ViewEvent event) override;
+  void network_changed(bool available) override;
+  void advance_clock(std::chrono::milliseconds by) override;
+  std::vector<std::chrono::milliseconds> timers() override;
   void fail(Fault op, bool on) override;
   void flush() override;
 
@@ -128,6 +134,8 @@ class HeadlessBackend final : public backend::Backend, public Platform {
   std::map<backend::ViewId, ViewRecord> m_views;
   std::map<std::string, TrayState> m_trays;
   std::optional<int> m_exit_code;
+  std::chrono::milliseconds m_now{0};
+  std::map<backend::TimerId, std::chrono::milliseconds> m_timers;  // id -> due time
 
   // Desktop services may be called from any thread.
   std::mutex m_services_mutex;

@@ -1,4 +1,5 @@
 // Events a desktop would raise, delivered on the loop thread to the core's sink.
+#include <algorithm>
 #include <cmath>
 
 #include "fw/assets.hpp"
@@ -204,6 +205,64 @@ std::future<Answer> HeadlessBackend::call_text(const std::string& view, const st
   const auto sent = on_loop(std::move(send), false);
   if (!sent) channel->settle(make_error("the event loop is not running"));
   return future;
+}
+
+bool HeadlessBackend::view_event(const std::string& view, ViewEvent event) {
+  const auto raised = on_loop(
+      [this, view, event]() mutable {
+        const auto id = find_view(view);
+        if (!id) return false;
+        m_sink->view_event(*id, event);
+        auto* record = find_view(*id);  // the hook may have closed the view
+        if (record == nullptr) return true;
+        if (std::holds_alternative<LoadCommitted>(event)) record->state.error_page.reset();
+        if (const auto* failed = std::get_if<LoadFailed>(&event)) {
+          record->state.error_page = failed->error_page;  // none: the engine's own
+        }
+        return true;
+      },
+      false);
+  return raised.value_or(false);
+}
+
+void HeadlessBackend::network_changed(bool available) {
+  (void)on_loop(
+      [this, available] {
+        m_sink->network_changed(available);
+        return true;
+      },
+      false);
+}
+
+void HeadlessBackend::advance_clock(std::chrono::milliseconds by) {
+  (void)on_loop(
+      [this, by] {
+        const auto until = m_now + by;
+        for (;;) {
+          // A step may start or cancel timers, so look again after each one.
+          const auto next =
+              std::min_element(m_timers.begin(), m_timers.end(), [](const auto& a, const auto& b) {
+                return a.second != b.second ? a.second < b.second : a.first < b.first;
+              });
+          if (next == m_timers.end() || next->second > until) break;
+          const auto [id, due] = *next;
+          m_timers.erase(next);
+          m_now = due;
+          m_sink->timer_fired(id);
+        }
+        m_now = until;
+        return true;
+      },
+      false);
+}
+
+std::vector<std::chrono::milliseconds> HeadlessBackend::timers() {
+  return read([this] {
+    std::vector<std::chrono::milliseconds> left;
+    for (const auto& [id, due] : m_timers) left.push_back(due - m_now);
+    std::sort(left.begin(), left.end());
+    return left;
+  });
 }
 
 void HeadlessBackend::fail(Fault op, bool on) { m_faults.at(static_cast<std::size_t>(op)).store(on); }

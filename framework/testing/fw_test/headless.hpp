@@ -2,6 +2,7 @@
 // The in-memory backend's test surface. The platform runs its loop on its own thread; every
 // query and event below is posted to that thread and waits, so handlers run where they would on
 // a real desktop. Sizes are physical pixels plus a scale factor, as on a real desktop.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <future>
@@ -23,6 +24,10 @@ struct ViewState {
   std::string window_label;
   std::string url;                 // current page
   std::vector<std::string> loads;  // every URL loaded after creation, in order
+  int reloads = 0;
+  // What the hooks showed in place of the engine's error page at the last failed load; none
+  // once a load starts or commits.
+  std::optional<std::string> error_page;
   LogicalRect bounds;
   bool visible = true;
   bool focused = false;
@@ -103,6 +108,9 @@ class Platform {
   virtual void download_finished(const std::string& view, const std::string& url,
                                  const std::optional<std::filesystem::path>& path,
                                  bool success) = 0;
+  // A load or process event of the view, as the engine would raise it; false without the view.
+  virtual bool view_event(const std::string& view, ViewEvent event) = 0;
+  virtual void network_changed(bool available) = 0;
   // A page command from the view's current page (or from `page_url` when given; a URL under
   // the asset scheme counts as local). The future settles when the call is answered.
   virtual std::future<Answer> call(const std::string& view, const std::string& name,
@@ -112,6 +120,12 @@ class Platform {
   virtual std::future<Answer> call_text(
       const std::string& view, const std::string& name, std::string args_text,
       const std::optional<std::string>& page_url = std::nullopt) = 0;
+
+  // ---- time: a clock of its own that only tests move ----
+  // Runs every timer that falls due within `by`, in order of its due time.
+  virtual void advance_clock(std::chrono::milliseconds by) = 0;
+  // The time left on each pending timer, soonest first.
+  virtual std::vector<std::chrono::milliseconds> timers() = 0;
 
   // ---- faults ----
   virtual void fail(Fault op, bool on = true) = 0;

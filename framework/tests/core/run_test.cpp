@@ -55,6 +55,22 @@ TEST(Run, SetupRunsOnTheLoopBeforeReadyAndReopenCarriesTheFlag) {
   EXPECT_FALSE(seen[2].has_visible_windows);
 }
 
+TEST(Run, NetworkChangesReachTheRunCallbackWithTheNetworksState) {
+  Events events;
+  auto app = fw::build_app(fw::new_app_builder(), fw::AppContext{});
+  ASSERT_TRUE(app.ok());
+  fw::headless::Runner runner(std::move(*app));
+  ASSERT_TRUE(runner.start(events.callback()).ok());
+  runner.platform().network_changed(false);
+  runner.platform().network_changed(true);
+  const auto seen = events.snapshot();
+  ASSERT_EQ(seen.size(), 3U);
+  EXPECT_EQ(seen[1].kind, Kind::NetworkChanged);
+  EXPECT_FALSE(seen[1].network_available);
+  EXPECT_EQ(seen[2].kind, Kind::NetworkChanged);
+  EXPECT_TRUE(seen[2].network_available);
+}
+
 // Starts a plain app, lets `ask` end its loop, and checks that the loop ended with `code`:
 // ready, the request, then the exit.
 void expect_loop_ends_with(int code, const std::function<void(fw::headless::Runner&)>& ask) {

@@ -33,12 +33,14 @@ void send_all(int fd, const std::string& data) {
 
 }  // namespace
 
-HttpServer::HttpServer() {
+HttpServer::HttpServer(std::uint16_t port) {
   m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int reuse = 1;
+  ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
+  address.sin_port = htons(port);
   if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(m_listener, 64) != 0) {
     throw std::runtime_error("cannot listen on 127.0.0.1");

@@ -29,7 +29,8 @@ struct HttpResponse {
 
 class HttpServer : fw::Pinned {
  public:
-  HttpServer();
+  // On `port` when given (one a test saw refused a moment ago), else on a free one.
+  explicit HttpServer(std::uint16_t port = 0);
   ~HttpServer();
 
   // Routes match the request path without its query.

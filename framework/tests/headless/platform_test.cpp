@@ -185,6 +185,42 @@ TEST_F(Platform, TitleChangesReachTheTitleHook) {
   EXPECT_EQ(titles, std::vector<std::string>{"bm-7:(3) Inbox"});
 }
 
+TEST_F(Platform, ViewEventsReachTheViewsHookWhichMayChooseTheErrorPage) {
+  std::vector<std::string> seen;
+  auto builder = fw::new_view_builder("site", fw::ViewContent::built_in("i.html"));
+  fw::set_view_event_hook(builder, [&seen](const fw::View& view, fw::ViewEvent& event) {
+    EXPECT_EQ(view.label(), "site");
+    if (const auto* committed = std::get_if<fw::LoadCommitted>(&event)) {
+      seen.push_back("committed " + committed->url);
+    } else if (auto* failed = std::get_if<fw::LoadFailed>(&event)) {
+      seen.push_back("failed " + failed->url);
+      if (failed->error == fw::LoadError::Network) failed->error_page = "<p>offline</p>";
+    } else if (std::holds_alternative<fw::ProcessEnded>(event)) {
+      seen.push_back("ended");
+    }
+  });
+  const auto site = add_view(std::move(builder));
+  add_view(fw::new_view_builder("plain", fw::ViewContent::built_in("i.html")));
+
+  EXPECT_TRUE(p().view_event(
+      "site", fw::LoadFailed{"https://example.test/", fw::LoadError::Network, "refused", 0, {}}));
+  EXPECT_EQ(p().view("site")->error_page, "<p>offline</p>");
+  EXPECT_TRUE(p().view_event("site", fw::LoadCommitted{"https://example.test/"}));
+  EXPECT_EQ(p().view("site")->error_page, std::nullopt);
+  EXPECT_TRUE(p().view_event(
+      "site", fw::LoadFailed{"https://example.test/x", fw::LoadError::Other, "", 0, {}}));
+  EXPECT_EQ(p().view("site")->error_page, std::nullopt);
+  EXPECT_TRUE(p().view_event("site", fw::ProcessEnded{fw::ProcessEnd::Crashed}));
+  EXPECT_TRUE(p().view_event("plain", fw::ProcessEnded{}));
+  EXPECT_FALSE(p().view_event("nowhere", fw::ProcessEnded{}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"failed https://example.test/",
+                                            "committed https://example.test/",
+                                            "failed https://example.test/x", "ended"}));
+  ASSERT_TRUE(fw::reload_view(site).ok());
+  p().flush();
+  EXPECT_EQ(p().view("site")->reloads, 1);
+}
+
 TEST_F(Platform, TrayEventsReachTheTraysHooks) {
   std::vector<std::string> got;
   auto builder = fw::new_tray_builder("main");

@@ -41,7 +41,7 @@ export async function startService() {
       const big = req.headers.host.startsWith('127.0.0.1');
       return send({ body: svg(big ? 16 : 1, big ? 16 : 1), type: 'image/svg+xml' });
     }
-    if (url.pathname === '/rail.html' || url.pathname === '/qva.png') {
+    if (['/rail.html', '/offline.html', '/qva.png'].includes(url.pathname)) {
       const type = url.pathname.endsWith('.png') ? 'image/png' : 'text/html; charset=utf-8';
       return send({ body: readFileSync(join(DIST, url.pathname)), type });
     }

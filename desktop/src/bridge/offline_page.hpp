@@ -1,0 +1,18 @@
+#pragma once
+// The app's own page for a site that can't be reached, shown in place of the engine's.
+#include <optional>
+#include <string>
+
+#include "fw/app.hpp"
+#include "fw/window.hpp"
+
+namespace quorvane {
+
+// Why a secure connection was refused, in the app's words; empty for other failures.
+std::string tls_failure_reason(const fw::LoadFailed& failed);
+
+// The built-in page "offline.html" with the reason filled in and the product mark inlined, so
+// that it needs nothing from the network; nothing if the page is not built in.
+std::optional<std::string> offline_page(const fw::AppRef& app, const fw::LoadFailed& failed);
+
+}  // namespace quorvane

@@ -1,0 +1,267 @@
+// The views come back by themselves: the site view retries a failed load on its own page, every
+// view reloads after its process ended, and the strip is drawn from the app's state.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/recovery_schedule.hpp"
+#include "app_fixture.hpp"
+#include "bridge/offline_page.hpp"
+#include "bridge/open_link.hpp"
+
+namespace quorvane {
+namespace {
+
+using std::chrono::milliseconds;
+using testing::AppTest;
+using testing::service_url;
+using testing::web_link;
+
+TEST(RetryDelay, DoublesFromTwoSecondsToAMinute) {
+  const std::vector<std::pair<unsigned, milliseconds>> cases = {
+      {1, milliseconds(2000)},  {2, milliseconds(4000)},     {3, milliseconds(8000)},
+      {4, milliseconds(16000)}, {5, milliseconds(32000)},    {6, milliseconds(60000)},
+      {7, milliseconds(60000)}, {1000, milliseconds(60000)}, {4294967295U, milliseconds(60000)}};
+  for (const auto& [failures, delay] : cases) EXPECT_EQ(retry_delay(failures), delay) << failures;
+}
+
+TEST(CrashLoop, ThreeEndsWithinAMinuteRestAMinuteBeforeTheNextReload) {
+  struct Case {
+    const char* what;
+    std::vector<int> ends_at_seconds;
+    std::vector<int> expected_waits_seconds;
+  };
+  const std::vector<Case> cases = {
+      {"one end", {0}, {0}},
+      {"three quick ends", {0, 1, 2}, {0, 0, 60}},
+      {"after the rest, a new count", {0, 1, 2, 63, 64, 65}, {0, 0, 60, 0, 0, 60}},
+      {"spread over more than a minute", {0, 30, 60, 90, 120}, {0, 0, 0, 0, 0}},
+      {"the third just inside the minute", {0, 30, 59}, {0, 0, 60}},
+      {"the first just out of the minute", {0, 30, 60}, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    CrashLoop loop;
+    std::vector<int> waits;
+    const auto start = RecoveryClock::time_point{} + std::chrono::hours(1);
+    for (const int s : c.ends_at_seconds) {
+      const auto wait = loop.reload_delay(start + std::chrono::seconds(s));
+      waits.push_back(
+          static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
+    }
+    EXPECT_EQ(waits, c.expected_waits_seconds) << c.what;
+  }
+}
+
+TEST(OfflinePage, TlsReasonsInTheAppsWords) {
+  const auto reason = [](fw::LoadError error, unsigned problems) {
+    return tls_failure_reason(fw::LoadFailed{"https://x/", error, "", problems, {}});
+  };
+  EXPECT_EQ(reason(fw::LoadError::Network, 0), "");
+  EXPECT_EQ(reason(fw::LoadError::Tls, 0), "Sambungan selamat ke perkhidmatan gagal.");
+  EXPECT_EQ(reason(fw::LoadError::Tls, fw::kUnknownIssuer | fw::kWrongHost),
+            "Sijil keselamatan perkhidmatan ditolak: penerbitnya tidak dikenali, ia bukan untuk "
+            "alamat ini.");
+  EXPECT_EQ(reason(fw::LoadError::Tls, fw::kExpired),
+            "Sijil keselamatan perkhidmatan ditolak: ia telah tamat tempoh.");
+}
+
+class Recovery : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    ASSERT_TRUE(start({"quorvane", "--hidden"}).ok());
+  }
+  const std::string start_page = service_url("/app?app=mac&appv=1.0.1");
+
+  fw::LoadFailed failed(const std::string& url, fw::LoadError error = fw::LoadError::Network,
+                        unsigned problems = 0) {
+    return fw::LoadFailed{url, error, "engine text", problems, {}};
+  }
+  void event(const std::string& view, fw::ViewEvent e) {
+    ASSERT_TRUE(platform().view_event(view, std::move(e)));
+    platform().flush();
+  }
+  void advance(milliseconds by) {
+    platform().advance_clock(by);
+    platform().flush();
+  }
+  std::vector<std::string> loads(const std::string& label) { return view(label).loads; }
+};
+
+TEST_F(Recovery, ANetworkFailureShowsTheAppsPageAndRetriesAfterDoublingWaits) {
+  event(kSiteView, failed(start_page));
+  const auto page = view(kSiteView).error_page.value_or("");
+  EXPECT_NE(page.find("<html lang=\"ms\">"), std::string::npos);
+  EXPECT_NE(page.find("Perkhidmatan tidak dapat dihubungi"), std::string::npos);
+  EXPECT_NE(page.find("src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
+  EXPECT_EQ(page.find("src=\"qva.png\""), std::string::npos)
+      << "the page needs nothing from the network";
+  EXPECT_EQ(page.find("Sijil"), std::string::npos);
+
+  // Each failed retry waits twice as long as the one before, up to a minute.
+  const std::vector<milliseconds> waits = {
+      milliseconds(2000),  milliseconds(4000),  milliseconds(8000), milliseconds(16000),
+      milliseconds(32000), milliseconds(60000), milliseconds(60000)};
+  std::vector<std::string> expected_loads;
+  for (const auto wait : waits) {
+    EXPECT_EQ(platform().timers(), std::vector<milliseconds>{wait});
+    advance(wait - milliseconds(1));
+    EXPECT_EQ(loads(kSiteView), expected_loads) << "too early at " << wait.count();
+    advance(milliseconds(1));
+    expected_loads.push_back(start_page);
+    EXPECT_EQ(loads(kSiteView), expected_loads);
+    event(kSiteView, failed(start_page));
+  }
+
+  // A load that succeeds ends the retries.
+  event(kSiteView, fw::LoadCommitted{start_page});
+  event(kSiteView, fw::LoadFinished{start_page});
+  EXPECT_TRUE(platform().timers().empty());
+  advance(milliseconds(600000));
+  EXPECT_EQ(loads(kSiteView), expected_loads);
+}
+
+TEST_F(Recovery, TheNetworkComingBackRetriesAtOnceAndStartsTheWaitsAgain) {
+  struct Step {
+    const char* what;
+    bool failed_before;
+    bool available;
+    bool loads_now;
+  };
+  const std::vector<Step> steps = {
+      {"waiting, network back", true, true, true},
+      {"waiting, network gone", true, false, false},
+      {"loaded, network changed", false, true, false},
+  };
+  for (const auto& step : steps) {
+    const auto before = loads(kSiteView).size();
+    if (step.failed_before) {
+      for (int i = 0; i < 5; ++i) event(kSiteView, failed(start_page));  // now waiting 32 s
+    } else {
+      event(kSiteView, fw::LoadFinished{start_page});
+    }
+    platform().network_changed(step.available);
+    platform().flush();
+    EXPECT_EQ(loads(kSiteView).size(), before + (step.loads_now ? 1 : 0)) << step.what;
+    if (step.loads_now) {
+      EXPECT_EQ(loads(kSiteView).back(), start_page);
+      EXPECT_TRUE(platform().timers().empty()) << step.what;
+      event(kSiteView, failed(start_page));
+      EXPECT_EQ(platform().timers(), std::vector<milliseconds>{milliseconds(2000)}) << step.what;
+    }
+    event(kSiteView, fw::LoadFinished{start_page});
+  }
+}
+
+TEST_F(Recovery, CertificateFailuresGiveTheirReasonOtherFailuresAreLeftToTheEngine) {
+  event(kSiteView, failed(start_page, fw::LoadError::Tls, fw::kUnknownIssuer));
+  const auto page = view(kSiteView).error_page.value_or("");
+  EXPECT_NE(page.find("Perkhidmatan tidak dapat dihubungi"), std::string::npos);
+  EXPECT_NE(page.find("Sijil keselamatan perkhidmatan ditolak: penerbitnya tidak dikenali."),
+            std::string::npos);
+  EXPECT_EQ(platform().timers(), std::vector<milliseconds>{milliseconds(2000)});
+  event(kSiteView, fw::LoadFinished{start_page});
+
+  event(kSiteView, failed(service_url("/x"), fw::LoadError::Other));
+  EXPECT_EQ(view(kSiteView).error_page, std::nullopt);
+  EXPECT_TRUE(platform().timers().empty());
+}
+
+TEST_F(Recovery, TheUsersOwnNavigationCancelsTheWaitingRetry) {
+  event(kSiteView, failed(start_page));
+  platform().menu_click("main", "notes");
+  for (int i = 0; i < 200 && loads(kSiteView).empty(); ++i) platform().flush();
+  ASSERT_EQ(loads(kSiteView), std::vector<std::string>{service_url("/notifications")});
+  advance(milliseconds(120000));
+  EXPECT_EQ(loads(kSiteView), std::vector<std::string>{service_url("/notifications")});
+  // Its own failure is retried from the shortest wait.
+  event(kSiteView, failed(service_url("/notifications")));
+  advance(milliseconds(2000));
+  EXPECT_EQ(loads(kSiteView).back(), service_url("/notifications"));
+}
+
+TEST_F(Recovery, EachViewReloadsAfterItsProcessEndedAndACrashLoopRests) {
+  store_links({web_link(42)});
+  open_link_by_id(app(), "42");
+  platform().flush();
+  event(kSiteView, fw::LoadCommitted{service_url("/links")});
+
+  // Each reload here ends at once: the first two ends reload at once, the third rests a minute.
+  for (const auto* label : {kSiteView, kRailView, "bm-42"}) {
+    for (int end = 1; end <= 3; ++end) {
+      event(label, fw::ProcessEnded{fw::ProcessEnd::Crashed});
+      if (end < 3) advance(milliseconds(0));
+    }
+  }
+  EXPECT_EQ(platform().timers(), std::vector<milliseconds>(3, milliseconds(60000)));
+  EXPECT_EQ(loads(kSiteView), std::vector<std::string>(2, service_url("/links")));
+  EXPECT_EQ(view(kRailView).reloads, 2);
+  EXPECT_EQ(loads("bm-42"), std::vector<std::string>(2, web_link(42).url));
+  advance(milliseconds(59999));
+  EXPECT_EQ(loads(kSiteView).size(), 2U);
+  advance(milliseconds(1));
+  EXPECT_EQ(loads(kSiteView).size(), 3U);
+  EXPECT_EQ(view(kRailView).reloads, 3);
+  EXPECT_EQ(loads("bm-42").size(), 3U);
+  EXPECT_TRUE(platform().timers().empty());
+}
+
+TEST_F(Recovery, ASiteViewWithoutAPageReloadsTheStartPage) {
+  event(kSiteView, fw::ProcessEnded{fw::ProcessEnd::MemoryLimit});
+  advance(milliseconds(0));
+  EXPECT_EQ(loads(kSiteView), std::vector<std::string>{start_page});
+}
+
+TEST_F(Recovery, TheStripIsDrawnFromTheAppsStateWheneverItLoads) {
+  auto answer =
+      call_from_site("set_links", {{"links", fw::Json::array({{{"id", 42},
+                                                               {"name", "Kalendar"},
+                                                               {"url", "https://example.org/42"},
+                                                               {"color", "#0ea5e9"},
+                                                               {"letter", "K"},
+                                                               {"open_in", "app"}}})}});
+  ASSERT_TRUE(answer.ok());
+  ASSERT_TRUE(call_from_site("set_unread", {{"n", 3}}).ok());
+  open_link_by_id(app(), "42");
+  platform().flush();
+  const auto before = view(kRailView).scripts.size();
+
+  event(kRailView, fw::LoadFinished{fw::asset_url("rail.html")});
+  const auto scripts = view(kRailView).scripts;
+  ASSERT_EQ(scripts.size(), before + 3);
+  EXPECT_EQ(
+      scripts[before],
+      R"(window.renderLinks && window.renderLinks([{"id":42,"name":"Kalendar","url":"https://example.org/42","color":"#0ea5e9","letter":"K","open_in":"app","shared":false}]))");
+  EXPECT_EQ(scripts[before + 1], R"(window.railActive && window.railActive("42"))");
+  EXPECT_EQ(scripts[before + 2], "window.setBadge && window.setBadge('quorva', 3)");
+}
+
+TEST_F(Recovery, ASecondOpenReloadsALinkViewWhoseLoadFailedOnly) {
+  store_links({web_link(1), web_link(2)});
+  for (const auto* id : {"1", "2"}) {
+    open_link_by_id(app(), id);
+    platform().flush();
+  }
+  event("bm-1", failed(web_link(1).url));
+  event("bm-2", fw::LoadFinished{web_link(2).url});
+  auto moved = web_link(1);
+  moved.url = "https://example.org/moved";
+  store_links({moved, web_link(2)});
+
+  for (const auto* id : {"1", "2"}) {
+    open_link_by_id(app(), id);
+    platform().flush();
+  }
+  EXPECT_EQ(loads("bm-1"), std::vector<std::string>{"https://example.org/moved"});
+  EXPECT_TRUE(loads("bm-2").empty());
+  // Once it loaded, it keeps its page again.
+  event("bm-1", fw::LoadFinished{"https://example.org/moved"});
+  open_link_by_id(app(), "1");
+  platform().flush();
+  EXPECT_EQ(loads("bm-1").size(), 1U);
+}
+
+}  // namespace
+}  // namespace quorvane

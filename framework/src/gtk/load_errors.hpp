@@ -1,0 +1,18 @@
+#pragma once
+// What a failed top-level load means, from the engine's error and certificate flags.
+#include <gio/gio.h>
+
+#include <optional>
+
+#include "fw/window.hpp"
+
+namespace fw::gtk {
+
+// Nothing for the loads the engine itself treats as no failure: cancelled by a newer load,
+// stopped by a policy decision or turned into a download, or taken over by a media player.
+// Every other failure shows an error page.
+std::optional<LoadError> classify_load_error(const GError* error);
+
+unsigned certificate_problems(GTlsCertificateFlags flags);
+
+}  // namespace fw::gtk
