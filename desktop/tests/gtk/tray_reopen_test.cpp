@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/recovery.hpp"
 #include "app/state.hpp"
 #include "fw/window.hpp"
 #include "gtk_fixture.hpp"
@@ -27,6 +28,8 @@ TEST(TrayReopen, ALinkViewOpenedAgainShowsAndRaisesTheHiddenWindow) {
   options.configure = [](fw::AppBuilder& builder) {
     fw::register_state<Links>(builder);
     fw::register_state<Active>(builder, kSiteView);
+    fw::register_state<Unread>(builder);
+    fw::register_state<Recovery>(builder);
   };
   fw_gtk_test::GtkApp app(std::move(options));
   app.run([&](const fw::AppRef& ref) {
