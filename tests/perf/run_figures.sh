@@ -20,7 +20,9 @@
 #   PERF_RT_ROUNDS=3       round-trip runs of each program
 #   PERF_CPU_SECONDS=300   adds CPU time hidden in the tray over that long (by hand: 5 minutes)
 #                          (each process's share goes to OUT_DIR/cpu_processes.tsv)
-#   PERF_SOAK_MINUTES=30   adds the soak: hidden, polling, set_links every minute (by hand)
+#   PERF_SOAK_MINUTES=60   adds the soak: hidden, polling, set_links every minute (by hand);
+#                          Pss and Rss each minute to OUT_DIR/soak.tsv, every process's at the
+#                          start and the end to OUT_DIR/soak_processes.tsv
 set -uo pipefail
 
 here=$(dirname "$(realpath "$0")")
@@ -266,19 +268,21 @@ if [[ -n "${PERF_SOAK_MINUTES:-}" ]]; then
   echo "== soak: $PERF_SOAK_MINUTES minutes hidden, polling, set_links every minute"
   start_service 60000
   if launch app hidden; then
+    : > "$out/soak.tsv"
+    : > "$out/soak_processes.tsv"
     sleep 60  # the start: after the first poll and the first set_links
     for ((minute = 0; minute <= PERF_SOAK_MINUTES; minute++)); do
       ((minute > 0)) && sleep 60
-      pss=$(sum_smaps Pss "$current")
-      rss=$(sum_smaps Rss "$current")
-      printf '%s\t%s\t%s\n' "$minute" "$pss" "$rss" >> "$out/soak.tsv"
-      ((minute == 0)) && { pss0=$pss; rss0=$rss; }
+      printf '%s\t%s\t%s\t%s\n' "$minute" "$(sum_smaps Pss "$current")" "$(sum_smaps Rss "$current")" \
+        "$(cut -d' ' -f1 /proc/loadavg)" >> "$out/soak.tsv"
+      # Every process at the start and at the end: which one grows.
+      if ((minute == 0 || minute == PERF_SOAK_MINUTES)); then
+        process_memory "$current" | sed "s/^/$minute\t/" >> "$out/soak_processes.tsv"
+      fi
     done
     echo "set_links calls: $(grep -c '^set_links ok' "$log") answered, $(grep -c '^set_links refused' "$log") refused"
-    record soak.pss_growth_pct app "$(python3 -c "print(round(100 * ($pss - $pss0) / $pss0, 2))")"
-    record soak.rss_growth_pct app "$(python3 -c "print(round(100 * ($rss - $rss0) / $rss0, 2))")"
-    record soak.pss_start_kib app "$pss0"
-    record soak.pss_end_kib app "$pss"
+    python3 "$here/soak_growth.py" "$out/soak.tsv" | tee -a "$results"
+    column -t "$out/soak_processes.tsv"
     stop_tree "$current"
   fi
   start_service
