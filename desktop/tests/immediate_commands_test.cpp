@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "app/state.hpp"
+#include "app/tray_menu.hpp"
 #include "app_fixture.hpp"
+#include "bridge/immediate_commands.hpp"
 
 namespace quorvane {
 namespace {
@@ -51,6 +53,44 @@ TEST_F(CommandTest, SetUnreadUpdatesTooltipStripAndBadge) {
     EXPECT_EQ(view("rail").scripts.back(),
               "window.setBadge && window.setBadge('quorva', " + std::to_string(c.n) + ")");
     EXPECT_EQ(main_window().badge, c.badge);
+  }
+}
+
+// The site sends its count on every poll: only a count that differs from the one on show
+// reaches the tooltip, the strip and the launcher. Each case starts from marks that an update
+// would overwrite.
+TEST_F(CommandTest, SetUnreadUpdatesTheDesktopOnlyWhenTheCountChanges) {
+  ASSERT_TRUE(start().ok());
+  struct Case {
+    std::optional<std::uint32_t> shown;
+    std::uint32_t n;
+    bool updates;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, 0, true}, {std::nullopt, 7, true}, {7, 7, false},          {7, 8, true},
+      {8, 0, true},            {0, 0, false},           {0, 1, true},           {4294967295U, 4294967295U, false},
+  };
+  for (const auto& [shown, n, updates] : cases) {
+    {
+      auto& unread = fw::state_of<Unread>(app());
+      const std::lock_guard lock(unread.mutex);
+      unread.count = shown;
+    }
+    ASSERT_TRUE(fw::set_tray_tooltip(*main_tray_icon(app()), "mark").ok());
+    ASSERT_TRUE(fw::set_app_badge(*fw::find_window(app(), kMainWindow), 555).ok());
+    const auto scripts = view("rail").scripts.size();
+    const auto label = (shown ? std::to_string(*shown) : "none") + " -> " + std::to_string(n);
+
+    const auto answer = call_from_site("set_unread", {{"n", n}});
+    ASSERT_TRUE(answer.ok()) << label;
+    EXPECT_TRUE(answer->is_null()) << label;
+    EXPECT_EQ(platform().tray("main")->tooltip, updates ? unread_tooltip(n) : "mark") << label;
+    EXPECT_EQ(view("rail").scripts.size(), scripts + (updates ? 1 : 0)) << label;
+    const auto badge = n > 0 ? std::optional<std::int64_t>(n) : std::nullopt;
+    EXPECT_EQ(main_window().badge, updates ? badge : std::optional<std::int64_t>(555)) << label;
+    auto& unread = fw::state_of<Unread>(app());
+    const std::lock_guard lock(unread.mutex);
+    EXPECT_EQ(unread.count, std::optional<std::uint32_t>(n)) << label;
   }
 }
 

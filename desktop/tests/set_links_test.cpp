@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tray_menu.hpp"
 #include "app_fixture.hpp"
 #include "bridge/link_json.hpp"
 #include "bridge/open_link.hpp"
@@ -66,20 +67,53 @@ TEST_F(SetLinksTest, AChangeRendersLaysOutAndRebuildsTheMenu) {
   EXPECT_EQ(menu_size(), 12U);
 }
 
-TEST_F(SetLinksTest, TheSameListAgainOnlyRedrawsTheStrip) {
+// A list equal to the stored one (after the unusable links are dropped) costs nothing: no strip
+// script, no layout, no menu. Each case starts from marks that an update would overwrite.
+TEST_F(SetLinksTest, OnlyAChangedListReachesTheStripLayoutAndMenu) {
   ASSERT_TRUE(start().ok());
-  ASSERT_TRUE(set_links(fw::Json::array()).ok());
-  EXPECT_EQ(view("rail").scripts.back(), "window.renderLinks && window.renderLinks([])");
-  EXPECT_EQ(view("rail").bounds.width, 0);
+  const std::vector<Link> one = {web_link(1, "Satu")};
+  auto renamed = one;
+  renamed[0].name = "Satu (baharu)";
+  auto with_ftp = one;
+  with_ftp.push_back({2, "Dua", "ftp://example.org/2", "", "", "app", false});
+  struct Case {
+    const char* what;
+    std::vector<Link> stored;
+    std::vector<Link> sent;
+    bool changes;
+  };
+  const std::vector<Case> cases = {
+      {"empty, then empty", {}, {}, false},
+      {"the same list", one, one, false},
+      {"the same usable links", one, with_ftp, false},
+      {"a first list", {}, one, true},
+      {"a new name", one, renamed, true},
+      {"emptied", one, {}, true},
+  };
+  const auto tray = main_tray_icon(app());
+  ASSERT_TRUE(tray.has_value());
+  for (const auto& [what, stored_links, sent, changes] : cases) {
+    store_links(stored_links);
+    ASSERT_TRUE(fw::set_view_bounds(*fw::find_view(app(), kRailView), {0, 0, 10, 10}).ok());
+    auto mark = fw::new_menu(app(), {});
+    ASSERT_TRUE(mark.ok());
+    ASSERT_TRUE(fw::set_tray_menu(*tray, std::move(*mark)).ok());
+    const auto scripts = view("rail").scripts.size();
 
-  const auto links = std::vector<Link>{web_link(1)};
-  ASSERT_TRUE(set_links(as_json(links)).ok());
-  // Mark the strip's bounds; a relayout would put them back.
-  ASSERT_TRUE(fw::set_view_bounds(*fw::find_view(app(), kRailView), {0, 0, 10, 10}).ok());
-  const auto scripts = view("rail").scripts.size();
-  ASSERT_TRUE(set_links(as_json(links)).ok());
-  EXPECT_EQ(view("rail").scripts.size(), scripts + 1);
-  EXPECT_EQ(view("rail").bounds, (fw::LogicalRect{0, 0, 10, 10}));
+    const auto answer = set_links(as_json(sent));
+    ASSERT_TRUE(answer.ok()) << what;
+    EXPECT_TRUE(answer->is_null()) << what;
+    EXPECT_EQ(stored(), keep_usable_links(sent)) << what;
+    const auto rail = view("rail");
+    ASSERT_EQ(rail.scripts.size(), scripts + (changes ? 1 : 0)) << what;
+    if (changes) {
+      EXPECT_EQ(rail.scripts.back(), "window.renderLinks && window.renderLinks(" +
+                                         write_link_list(keep_usable_links(sent)) + ")")
+          << what;
+    }
+    EXPECT_EQ(rail.bounds.width == 10, !changes) << what << ": layout";
+    EXPECT_EQ(menu_size() == 0, !changes) << what << ": tray menu";
+  }
 }
 
 TEST_F(SetLinksTest, ChangesCloseViewsThatNoLongerOpenInTheApp) {

@@ -5,7 +5,9 @@
 //   perf_bare_two_views DIR PAGE URL
 //
 // PERF_HW=never|always sets the hardware-acceleration policy; PERF_HIDDEN=1 never shows the
-// window (the views still load, as in the app's tray mode).
+// window (the views still load, as in the app's tray mode). PERF_POLL=1 gives the right page the
+// site script's steady work: the link feed on load and the notification feed 2.5 s after it and
+// then every minute, each answer handed to the program as one script message, answered at once.
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -52,6 +54,53 @@ void serve_local(WebKitURISchemeRequest* request, gpointer data) {
   g_object_unref(stream);
 }
 
+// The site script's fetches and messages, and nothing of its other duties.
+constexpr const char* k_poll_script = R"JS((() => {
+  if (window.top !== window) return;
+  const send = (body) => window.webkit.messageHandlers.poll.postMessage(body).catch(() => {});
+  fetch('/links/feed', { credentials: 'same-origin' }).then(async (r) => {
+    if (!r.ok) return;
+    const j = await r.json();
+    if (j && j.ok === true) send({ links: j.links ?? [] });
+  }).catch(() => {});
+  const KEY = 'bare-last';
+  let last = 0;
+  try { last = parseInt(localStorage.getItem(KEY), 10) || 0; } catch (e) { last = 0; }
+  const poll = async () => {
+    const r = await fetch('/notifications/feed?after=' + last, { credentials: 'same-origin' });
+    if (!r.ok) return;
+    const j = await r.json();
+    if (!j || j.ok !== true) return;
+    const seen = Number(j.last);
+    if (seen > last) last = seen;
+    try { localStorage.setItem(KEY, String(last)); } catch (e) { /* storage off */ }
+    send({ n: j.unread });
+  };
+  const tick = () => poll().catch(() => {});
+  setTimeout(tick, 2500);
+  setInterval(tick, 60000);
+})();)JS";
+
+gboolean on_poll_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
+                         WebKitScriptMessageReply* reply, gpointer /*data*/) {
+  JSCValue* answer = jsc_value_new_null(jsc_value_get_context(value));
+  webkit_script_message_reply_return_value(reply, answer);
+  g_object_unref(answer);
+  return TRUE;
+}
+
+void add_polling(WebKitWebView* view) {
+  auto* content = webkit_web_view_get_user_content_manager(view);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "poll", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::poll",
+                   G_CALLBACK(on_poll_message), nullptr);
+  WebKitUserScript* script = webkit_user_script_new(
+      k_poll_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
 GtkWidget* new_view() {
   GtkWidget* view = webkit_web_view_new();
   perf::apply_hw_policy(WEBKIT_WEB_VIEW(view));
@@ -81,6 +130,7 @@ int main(int argc, char** argv) {
   gtk_box_pack_start(GTK_BOX(box), strip, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), site, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
+  if (perf::env_is("PERF_POLL", "1")) add_polling(WEBKIT_WEB_VIEW(site));
   if (perf::env_is("PERF_HIDDEN", "1")) {
     gtk_widget_show_all(box);
   } else {

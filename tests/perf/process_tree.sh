@@ -18,3 +18,13 @@ sum_smaps() {  # field (Pss or Rss), root pid: KiB summed over the tree
   done
   echo "$total"
 }
+
+process_memory() {  # root pid: one line per process of the tree: pid, name, Rss KiB, Pss KiB
+  local pid name
+  for pid in $(tree_pids "$1"); do
+    name=$(cat /proc/"$pid"/comm 2>/dev/null) || continue
+    awk -v pid="$pid" -v name="$name" '$1 == "Rss:" { rss = $2 } $1 == "Pss:" { pss = $2 }
+      END { if (rss != "") printf "%s\t%s\t%s\t%s\n", pid, name, rss, pss }' \
+      /proc/"$pid"/smaps_rollup 2>/dev/null
+  done
+}

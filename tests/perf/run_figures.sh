@@ -1,15 +1,17 @@
 #!/bin/bash
 # The figures a user asks for, each as a ratio against its baseline measured in the same run:
-# start-up (first paint, load event), memory after an idle minute, CPU time hidden in the tray,
-# memory growth over a soak, the page-to-native round trip and one access check.
+# start-up (first paint, load event), memory after an idle minute, CPU time hidden in the tray
+# (against the bare program polling as the site script does: bare-polling), memory growth over a
+# soak, the page-to-native round trip, one access check and one set_unread that changes nothing.
 #
 # The real quorvane binary runs against the end-to-end run's fake service (fake_service.js
 # --perf) on port 443, inside the same private mount namespace (tests/e2e/sandbox.sh) whose
 # /etc/hosts and CA bundle send quorva.example to it; the baselines are a bare two-view WebKitGTK program and Chromium --app on the same
 # pages. A benchmark, not a test: it prints figures and asserts nothing. Needs root, Xvfb, node,
 # openssl, dbus-daemon and the targets quorvane perf_bare_two_views perf_bare_webview
-# perf_app_webview acl_bench; Chromium is optional. It runs in a network namespace of its own
-# where it can (veth pairs); otherwise it holds /tmp/qv-e2e.lock while it uses port 443.
+# perf_app_webview acl_bench set_unread_bench; Chromium is optional. It runs in a network
+# namespace of its own where it can (veth pairs); otherwise it holds /tmp/qv-e2e.lock while it
+# uses port 443.
 #
 #   tests/perf/run_figures.sh BUILD_DIR [OUT_DIR]
 #
@@ -20,7 +22,9 @@
 #   PERF_RT_ROUNDS=3       round-trip runs of each program
 #   PERF_CPU_SECONDS=300   adds CPU time hidden in the tray over that long (by hand: 5 minutes)
 #                          (each process's share goes to OUT_DIR/cpu_processes.tsv)
-#   PERF_SOAK_MINUTES=30   adds the soak: hidden, polling, set_links every minute (by hand)
+#   PERF_SOAK_MINUTES=60   adds the soak: hidden, polling, set_links every minute (by hand);
+#                          Pss and Rss each minute to OUT_DIR/soak.tsv, every process's at the
+#                          start and the end to OUT_DIR/soak_processes.tsv
 set -uo pipefail
 
 here=$(dirname "$(realpath "$0")")
@@ -57,15 +61,28 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
   printf 'access.instructions\t%s\t%s\n' parse_page_url "$(ir_per_call 'fw::parse_url*' parse_page_url_counted)"
 }
 
+unread_check() {  # prints results lines
+  echo "== one set_unread with the count on show against one that changes it (headless, CPU time)" >&2
+  "$build/tests/bench/set_unread_bench" --benchmark_repetitions=10 \
+    --benchmark_enable_random_interleaving=true --benchmark_format=json \
+    > "$out/set_unread_bench.json" 2> "$out/set_unread_bench.err"
+  python3 -c '
+import json, sys
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("run_type") == "iteration":
+        print("unread.ns", b["run_name"].removeprefix("set_unread_"), round(b["per_call"] * 1e9, 1), sep="\t")
+' "$out/set_unread_bench.json"
+}
+
 if [[ -z "${QV_PERF_INSIDE:-}" ]]; then
   blocker=$(qv_sandbox_blocker mount ip ss openssl node Xvfb dbus-daemon flock python3)
   [[ -z "$blocker" ]] || { echo "run_figures.sh can't run: $blocker"; exit 1; }
   for target in desktop/quorvane tests/perf/perf_bare_two_views tests/perf/perf_bare_webview \
-                tests/perf/perf_app_webview tests/bench/acl_bench; do
+                tests/perf/perf_app_webview tests/bench/acl_bench tests/bench/set_unread_bench; do
     [[ -x "$build/$target" ]] || { echo "build $target first (no $build/$target)"; exit 1; }
   done
   mkdir -p "$out"
-  access_check | tee "$out/access.tsv"
+  { access_check; unread_check; } | tee "$out/access.tsv"
   # A network namespace of its own keeps port 443 private. Name lookups that ask for configured
   # address families (GLib's do) need an interface besides loopback: a veth pair stands in.
   if unshare --net sh -c 'ip link add qvperf0 type veth peer name qvperf1' 2>/dev/null; then
@@ -148,6 +165,7 @@ set_command() {  # name [hidden]: the program's command line, into cmd
   case $1 in
     app) cmd=("$app" ${hidden:+--hidden}) ;;
     bare) cmd=(env ${hidden:+PERF_HIDDEN=1} "$bare2" "$qv_top/dist" rail.html "$site") ;;
+    bare-polling) cmd=(env PERF_POLL=1 ${hidden:+PERF_HIDDEN=1} "$bare2" "$qv_top/dist" rail.html "$site") ;;
     bare-hw-never) cmd=(env PERF_HW=never ${hidden:+PERF_HIDDEN=1} "$bare2" "$qv_top/dist" rail.html "$site") ;;
     chromium) cmd=(chromium "--app=$site" "--user-data-dir=$qv_short_dir/home-chromium/profile" --no-first-run
       --no-sandbox --disable-gpu --disable-background-networking --disable-component-update
@@ -203,6 +221,8 @@ launch() {  # name [hidden]
   beacon=$(grep '^beacon' "$log" | sed -n "$((before + 1))p")
 }
 record() { printf '%s\t%s\t%s\n' "$1" "$2" "$3" | tee -a "$results"; }
+# Other work on the machine shows in every figure: the 1-minute load average after each part.
+record_load() { record load.1min "$1" "$(cut -d' ' -f1 /proc/loadavg)"; }
 
 programs=(app bare bare-hw-never)
 command -v chromium >/dev/null && programs+=(chromium)
@@ -221,6 +241,7 @@ for ((round = 1; round <= rounds; round++)); do
     stop_tree "$current"
   done
 done
+((rounds > 0)) && record_load startup
 
 echo "== memory after $idle_seconds s idle (summed PSS of the process tree)"
 for ((round = 1; round <= memory_rounds; round++)); do
@@ -232,6 +253,7 @@ for ((round = 1; round <= memory_rounds; round++)); do
     stop_tree "$current"
   done
 done
+((memory_rounds > 0)) && record_load idle
 
 echo "== page-to-native round trip (mean of 1000 sequential calls)"
 for ((round = 1; round <= rt_rounds; round++)); do
@@ -242,10 +264,11 @@ for ((round = 1; round <= rt_rounds; round++)); do
     [[ $line =~ ^rt\ ([0-9.]+)\ us$ ]] && record roundtrip.us "$name" "${BASH_REMATCH[1]}"
   done
 done
+((rt_rounds > 0)) && record_load roundtrip
 
 if [[ -n "${PERF_CPU_SECONDS:-}" ]]; then
   echo "== CPU time over $PERF_CPU_SECONDS s, hidden (the app in its tray, polling)"
-  for name in app bare; do
+  for name in app bare-polling bare; do
     launch "$name" hidden || continue
     sleep 5
     before=$(cpu_ticks "$current")
@@ -258,6 +281,7 @@ if [[ -n "${PERF_CPU_SECONDS:-}" ]]; then
       { printf "%s\t%s\t%s\t%.2f\n", program, $1, $2, ($NF - start[$1]) / hz }' \
       "$run/cpu-$name.before" - | tee -a "$out/cpu_processes.tsv"
     record cpu.seconds "$name" "$(python3 -c "print(round(($after - $before) / $(getconf CLK_TCK), 2))")"
+    record_load "cpu-$name"
     stop_tree "$current"
   done
 fi
@@ -266,19 +290,22 @@ if [[ -n "${PERF_SOAK_MINUTES:-}" ]]; then
   echo "== soak: $PERF_SOAK_MINUTES minutes hidden, polling, set_links every minute"
   start_service 60000
   if launch app hidden; then
+    : > "$out/soak.tsv"
+    : > "$out/soak_processes.tsv"
     sleep 60  # the start: after the first poll and the first set_links
     for ((minute = 0; minute <= PERF_SOAK_MINUTES; minute++)); do
       ((minute > 0)) && sleep 60
-      pss=$(sum_smaps Pss "$current")
-      rss=$(sum_smaps Rss "$current")
-      printf '%s\t%s\t%s\n' "$minute" "$pss" "$rss" >> "$out/soak.tsv"
-      ((minute == 0)) && { pss0=$pss; rss0=$rss; }
+      printf '%s\t%s\t%s\t%s\n' "$minute" "$(sum_smaps Pss "$current")" "$(sum_smaps Rss "$current")" \
+        "$(cut -d' ' -f1 /proc/loadavg)" >> "$out/soak.tsv"
+      # Every process at the start and at the end: which one grows.
+      if ((minute == 0 || minute == PERF_SOAK_MINUTES)); then
+        process_memory "$current" | sed "s/^/$minute\t/" >> "$out/soak_processes.tsv"
+      fi
     done
     echo "set_links calls: $(grep -c '^set_links ok' "$log") answered, $(grep -c '^set_links refused' "$log") refused"
-    record soak.pss_growth_pct app "$(python3 -c "print(round(100 * ($pss - $pss0) / $pss0, 2))")"
-    record soak.rss_growth_pct app "$(python3 -c "print(round(100 * ($rss - $rss0) / $rss0, 2))")"
-    record soak.pss_start_kib app "$pss0"
-    record soak.pss_end_kib app "$pss"
+    python3 "$here/soak_growth.py" "$out/soak.tsv" | tee -a "$results"
+    record_load soak
+    column -t "$out/soak_processes.tsv"
     stop_tree "$current"
   fi
   start_service

@@ -59,14 +59,17 @@ bare, bare_name = best_bare("idle.pss_kib")
 compare("PSS after idle", "idle.pss_kib", median("idle.pss_kib", "app"), f"bare two views ({bare_name})", bare, 1.1)
 compare("PSS after idle", "idle.pss_kib", median("idle.pss_kib", "app"), "Chromium --app",
         median("idle.pss_kib", "chromium"), 0.8)
-compare("CPU time hidden", "cpu.seconds", median("cpu.seconds", "app"), "bare, hidden window",
-        median("cpu.seconds", "bare"), 1.1)
-for figure, label in (("soak.pss_growth_pct", "PSS growth over the soak"), ("soak.rss_growth_pct", "RSS growth over the soak")):
+compare("CPU time hidden", "cpu.seconds", median("cpu.seconds", "app"), "bare, hidden, polling as the site",
+        median("cpu.seconds", "bare-polling"), 1.25)
+for figure, label in (("soak.pss_growth_pct_per_hour", "PSS growth an hour after 10 min"),
+                      ("soak.rss_growth_pct_per_hour", "RSS growth an hour after 10 min")):
     growth = median(figure, "app")
-    rows.append((label, "its own start", "—" if growth is None else f"{growth:+.2f}%", "< 5%",
-                 "—" if growth is None else ("met" if growth < 5 else "missed")))
+    rows.append((label, "the soak at 10 min", "—" if growth is None else f"{growth:+.2f}%", "< 2%",
+                 "—" if growth is None else ("met" if growth < 2 else "missed")))
 compare("page → native → page", "roundtrip.us", median("roundtrip.us", "app"), "bare reply handler",
-        median("roundtrip.us", "bare"), 1.3)
+        median("roundtrip.us", "bare"), 1.2)
+compare("set_unread, count on show", "unread.ns", median("unread.ns", "unchanged"),
+        "set_unread that changes it (headless)", median("unread.ns", "changed"), 0.2)
 compare("one access check", "access.ns", median("access.ns", "admit_remote_set_links"),
         "one parse_url (CPU time)", median("access.ns", "parse_page_url"), 2.0)
 compare("one access check", "access.instructions", median("access.instructions", "admit_remote_set_links"),

@@ -29,16 +29,28 @@ void notify_command(const fw::CommandCall& call) {
   fw::answer_command(call, fw::Json(nullptr));
 }
 
+namespace {
+
+// Stores the count; true when it differs from the one last shown. One hold of the lock, so of
+// two calls racing with the same new count exactly one sees a change.
+bool store_unread(const fw::AppRef& app, std::uint32_t n) {
+  auto& unread = fw::state_of<Unread>(app);
+  const std::lock_guard lock(unread.mutex);
+  if (unread.count == n) return false;
+  unread.count = n;
+  return true;
+}
+
+}  // namespace
+
 void set_unread_command(const fw::CommandCall& call) {
   const auto app = fw::command_app_ref(call);
   const auto count = fw::command_u32_arg(call, "set_unread", "n");
   if (!count) return fw::answer_command(call, count.error());
   const std::uint32_t n = *count;
-  {
-    auto& unread = fw::state_of<Unread>(app);
-    const std::lock_guard lock(unread.mutex);
-    unread.count = n;
-  }
+  // The site sends its count on every poll; a count already on show costs the desktop nothing.
+  // A strip that loads later is drawn from the stored count.
+  if (!store_unread(app, n)) return fw::answer_command(call, fw::Json(nullptr));
   if (const auto tray = main_tray_icon(app)) (void)fw::set_tray_tooltip(*tray, unread_tooltip(n));
   eval_in_rail(app, site_badge_script(n));
   if (const auto window = fw::find_window(app, kMainWindow)) {

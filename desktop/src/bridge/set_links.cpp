@@ -82,9 +82,9 @@ void set_links_command(const fw::CommandCall& call) {
   // One step on the main thread: the strip then shows the lists in the order they were stored,
   // and no view switch runs between reading `Active` and closing a view.
   (void)fw::run_on_main_thread(app, [app, kept = std::move(kept), render = std::move(render)] {
-    const bool changed = replace_links(app, kept);
+    // A list already on show is not sent again: the strip is drawn from `Links` when it loads.
+    if (!replace_links(app, kept)) return;
     eval_in_rail(app, render);
-    if (!changed) return;
     close_stale_link_views(app, kept);
     relayout_main_window(app);
     (void)rebuild_tray_menu(app);

@@ -21,6 +21,7 @@ CallData::CallData(std::string name_, Json args_, AppRef app_, std::string view_
       reply(std::move(reply_)) {}
 
 CallData::~CallData() {
+  if (answered.load()) return;  // the usual end: no rejection text to build
   deliver(make_error("Command " + name + " was dropped without an answer"));
 }
 
