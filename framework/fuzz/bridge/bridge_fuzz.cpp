@@ -1,5 +1,5 @@
-// Sends arbitrary page calls through the command bridge on the headless platform: the size
-// check, admission, the bounded parse, routing and the argument readers. Checks that every call
+// Sends arbitrary page calls through the command bridge on the headless platform: admission,
+// the size check, the bounded parse, routing and the argument readers. Checks that every call
 // is answered once, that a refused call gets the refusal whatever its arguments, and that a
 // handler sees exactly the name the page sent.
 //
@@ -161,16 +161,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      page ? std::optional<std::string>(page) : std::nullopt)
                           .get();
   const std::string error = answer.ok() ? std::string() : answer.error().message;
+  const std::lock_guard lock(seen_mutex);
+  if (!admissible) {
+    // Admission comes first, so a refused call gets the refusal whatever its arguments; with no
+    // grants at all every name is refused, which gives the refusal's text for this one.
+    const auto refusal = fw::acl::admit({}, name, view, "main", fw::acl::Origin::local_page());
+    if (refusal.ok() || error != refusal.error().message) fail("a refused call got another answer");
+    if (!seen_name.empty()) fail("a refused call reached the handler");
+    return 0;
+  }
   if (args_size > fw::detail::kMaxArgsBytes) {
     if (error != fw::detail::args_too_large_error(name))
       fail("an oversized call got another answer");
-    return 0;
-  }
-  const std::lock_guard lock(seen_mutex);
-  if (!admissible) {
-    if (error != "Command " + name + " not allowed by ACL")
-      fail("a refused call got another answer");
-    if (!seen_name.empty()) fail("a refused call reached the handler");
     return 0;
   }
   if (!seen_name.empty() && seen_name != name) fail("the handler saw another name");
