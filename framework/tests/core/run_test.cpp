@@ -11,6 +11,7 @@
 #include "fw/plugins.hpp"
 #include "fw/window.hpp"
 #include "test_app.hpp"
+#include "tracked.hpp"
 
 namespace {
 
@@ -193,15 +194,7 @@ TEST(RunAppDeathTest, TheProcessEndsWithTheExitCode) {
 
 namespace {
 
-struct Tracked {
-  explicit Tracked(bool& freed_flag) : freed(freed_flag) {}
-  ~Tracked() { freed = true; }
-  Tracked(const Tracked&) = delete;
-  Tracked& operator=(const Tracked&) = delete;
-  Tracked(Tracked&&) = delete;
-  Tracked& operator=(Tracked&&) = delete;
-  bool& freed;
-};
+using fw_core_test::Tracked;
 
 TEST(Teardown, HooksHoldingTheAppDoNotKeepItAlive) {
   bool freed = false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "test_app.hpp"
+#include "tracked.hpp"
 
 namespace {
 
@@ -74,15 +75,7 @@ TEST(Timers, AStepMayScheduleTheNextWhichRunsWhenItFallsDue) {
   EXPECT_TRUE(t.platform().timers().empty());
 }
 
-struct Tracked {
-  explicit Tracked(bool& flag) : freed(flag) {}
-  ~Tracked() { freed = true; }
-  Tracked(const Tracked&) = delete;
-  Tracked& operator=(const Tracked&) = delete;
-  Tracked(Tracked&&) = delete;
-  Tracked& operator=(Tracked&&) = delete;
-  bool& freed;
-};
+using fw_core_test::Tracked;
 
 TEST(Timers, APendingStepHoldingTheAppDoesNotKeepItAlive) {
   bool freed = false;
