@@ -214,6 +214,68 @@ TEST_F(Recovery, ASiteViewWithoutAPageReloadsTheStartPage) {
   EXPECT_EQ(loads(kSiteView), std::vector<std::string>{start_page});
 }
 
+TEST_F(Recovery, ASiteWhoseProcessEndedDropsTheRetryThatWasWaiting) {
+  event(kSiteView, failed(start_page));
+  event(kSiteView, failed(start_page));  // the second failure waits 4 s
+  ASSERT_EQ(platform().timers(), std::vector<milliseconds>{milliseconds(4000)});
+  event(kSiteView, fw::ProcessEnded{fw::ProcessEnd::Crashed});
+  EXPECT_EQ(platform().timers(), std::vector<milliseconds>{milliseconds(0)}) << "the reload only";
+  advance(milliseconds(0));
+  EXPECT_EQ(loads(kSiteView), std::vector<std::string>{start_page});
+  advance(milliseconds(120000));
+  EXPECT_EQ(loads(kSiteView), std::vector<std::string>{start_page}) << "no second load races it";
+  // The reloaded page's own failure waits the shortest time again.
+  event(kSiteView, failed(start_page));
+  EXPECT_EQ(platform().timers(), std::vector<milliseconds>{milliseconds(2000)});
+}
+
+TEST_F(Recovery, ACrashedLinkViewReloadsTheLinksCurrentAddress) {
+  store_links({web_link(42)});
+  open_link_by_id(app(), "42");
+  platform().flush();
+  auto moved = web_link(42);
+  moved.url = "https://example.org/moved";
+  store_links({moved});
+  event("bm-42", fw::ProcessEnded{fw::ProcessEnd::Crashed});
+  advance(milliseconds(0));
+  EXPECT_EQ(loads("bm-42"), std::vector<std::string>{moved.url});
+}
+
+TEST_F(Recovery, ANewLinkViewStartsWithoutTheCrashesOfAnOlderOne) {
+  const auto set_links = [this](const std::vector<Link>& links) {
+    auto list = fw::Json::array();
+    for (const auto& link : links) {
+      list.push_back({{"id", link.id},
+                      {"name", link.name},
+                      {"url", link.url},
+                      {"color", link.color},
+                      {"letter", link.letter},
+                      {"open_in", link.open_in}});
+    }
+    ASSERT_TRUE(call_from_site("set_links", {{"links", list}}).ok());
+  };
+  set_links({web_link(42)});
+  open_link_by_id(app(), "42");
+  platform().flush();
+  for (int end = 1; end <= 2; ++end) {
+    event("bm-42", fw::ProcessEnded{fw::ProcessEnd::Crashed});
+    advance(milliseconds(0));
+  }
+  ASSERT_EQ(loads("bm-42").size(), 2U);
+
+  set_links({});  // closes the view
+  ASSERT_FALSE(platform().view("bm-42"));
+  set_links({web_link(42)});
+  open_link_by_id(app(), "42");
+  platform().flush();
+  ASSERT_TRUE(loads("bm-42").empty());
+  // A third end within the minute, but the first of this view: it reloads at once.
+  event("bm-42", fw::ProcessEnded{fw::ProcessEnd::Crashed});
+  EXPECT_EQ(platform().timers(), std::vector<milliseconds>{milliseconds(0)});
+  advance(milliseconds(0));
+  EXPECT_EQ(loads("bm-42"), std::vector<std::string>{web_link(42).url});
+}
+
 TEST_F(Recovery, TheStripIsDrawnFromTheAppsStateWheneverItLoads) {
   auto answer =
       call_from_site("set_links", {{"links", fw::Json::array({{{"id", 42},

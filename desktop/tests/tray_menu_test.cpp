@@ -96,6 +96,23 @@ TEST_F(TrayMenuTest, FailedRebuildKeepsThePreviousMenu) {
   EXPECT_EQ(menu(), before);
 }
 
+TEST_F(TrayMenuTest, AnItemThatFailsAnywhereKeepsTheWholePreviousMenu) {
+  ASSERT_TRUE(start().ok());
+  const auto before = menu();
+  store_links({web_link(1)});
+  // One from the fixed head, a link's, and the very last.
+  for (const char* failing : {"today", "bm:1", "quit"}) {
+    platform().fail_menu_item(failing);
+    EXPECT_FALSE(rebuild_tray_menu(app()).ok()) << failing;
+    EXPECT_EQ(menu(), before) << failing;
+  }
+  platform().fail_menu_item("");
+  ASSERT_TRUE(rebuild_tray_menu(app()).ok());
+  const auto after = menu();
+  ASSERT_NE(find(after, "bm:1"), nullptr);
+  EXPECT_EQ(after.items.size(), before.items.size() + 1);
+}
+
 TEST_F(TrayMenuTest, ItemsOpenTheSitesPagesAndQuit) {
   ASSERT_TRUE(start({"quorvane", "--hidden"}).ok());
   platform().menu_click("main", "site");

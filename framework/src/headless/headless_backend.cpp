@@ -217,7 +217,10 @@ void HeadlessBackend::cancel_timer(backend::TimerId id) {
   m_timers.erase(id);
 }
 
-Status HeadlessBackend::create_menu_item(const MenuItem& /*item*/) {
+Status HeadlessBackend::create_menu_item(const MenuItem& item) {
+  if (!m_failing_menu_item.empty() && item.id == m_failing_menu_item) {
+    return make_error("headless platform: create_menu_item " + item.id + " failed");
+  }
   return check(Fault::CreateMenuItem, "create_menu_item");
 }
 

@@ -82,6 +82,7 @@ class HeadlessBackend final : public backend::Backend, public Platform {
   void advance_clock(std::chrono::milliseconds by) override;
   std::vector<std::chrono::milliseconds> timers() override;
   void fail(Fault op, bool on) override;
+  void fail_menu_item(std::string item_id) override;
   void flush() override;
 
  private:
@@ -136,6 +137,7 @@ class HeadlessBackend final : public backend::Backend, public Platform {
   std::optional<int> m_exit_code;
   std::chrono::milliseconds m_now{0};
   std::map<backend::TimerId, std::chrono::milliseconds> m_timers;  // id -> due time
+  std::string m_failing_menu_item;
 
   // Desktop services may be called from any thread.
   std::mutex m_services_mutex;

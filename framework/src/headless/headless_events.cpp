@@ -267,6 +267,15 @@ std::vector<std::chrono::milliseconds> HeadlessBackend::timers() {
 
 void HeadlessBackend::fail(Fault op, bool on) { m_faults.at(static_cast<std::size_t>(op)).store(on); }
 
+void HeadlessBackend::fail_menu_item(std::string item_id) {
+  (void)on_loop(
+      [this, id = std::move(item_id)] {
+        m_failing_menu_item = id;
+        return true;
+      },
+      true);
+}
+
 void HeadlessBackend::flush() {
   (void)on_loop([] { return true; }, false);
 }

@@ -129,6 +129,8 @@ class Platform {
 
   // ---- faults ----
   virtual void fail(Fault op, bool on = true) = 0;
+  // Makes only the menu item with this id fail to be made; empty: none.
+  virtual void fail_menu_item(std::string item_id) = 0;
 
   // Waits until every operation posted to the loop so far has run.
   virtual void flush() = 0;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
 #include "fw/assets.hpp"
 #include "table_fixture.hpp"
 
@@ -32,6 +37,41 @@ TEST(AssetTableGet, EveryGetDecompressesIntoItsOwnBuffer) {
   EXPECT_NE(first->data(), second->data());
   (*first)[0] = 'X';  // changing one copy leaves the next get untouched
   EXPECT_EQ(text_of(*table.get("/index.html")), "placeholder page");
+}
+
+// The decoder starts with a buffer of 16 KiB or four times the stream, and grows it as needed.
+TEST(AssetTableGet, FilesLargerThanTheFirstBufferComeBackWhole) {
+  std::string noise;  // compresses badly, so the stream is near its own size
+  std::uint32_t seed = 12345;
+  while (noise.size() < 300 * 1024) {
+    seed = seed * 1664525U + 1013904223U;
+    noise.push_back(static_cast<char>(seed >> 24));
+  }
+  std::string lines;
+  while (lines.size() < (std::size_t{3} << 20)) lines += "the same line again\n";
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"one byte under the first buffer", std::string(16 * 1024 - 1, 'a')},
+      {"exactly the first buffer", std::string(16 * 1024, 'b')},
+      {"one byte over it", std::string(16 * 1024 + 1, 'c')},
+      {"300 KiB of noise", noise},
+      {"3 MiB that compress to a few hundred bytes", lines},
+  };
+  std::deque<std::vector<std::uint8_t>> stored;
+  std::vector<AssetEntry> entries;
+  for (const auto& c : cases) {
+    stored.push_back(testing::brotli(c.text));
+    entries.push_back({c.what, stored.back()});
+  }
+  const AssetTable table(entries);
+  for (const auto& c : cases) {
+    const auto bytes = table.get(c.what);
+    ASSERT_TRUE(bytes) << c.what;
+    EXPECT_EQ(bytes->size(), c.text.size()) << c.what;
+    EXPECT_TRUE(text_of(*bytes) == c.text) << c.what;  // not printed: megabytes
+  }
 }
 
 TEST(AssetTableGet, BrokenStreamsGiveNothing) {

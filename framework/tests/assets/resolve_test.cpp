@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <deque>
+#include <vector>
+
 #include "fw/assets.hpp"
 #include "table_fixture.hpp"
 
@@ -18,8 +22,15 @@ TEST(ResolveAsset, RequestPathsMapToEntries) {
       {"/rail.html", "/rail.html"},
       {"/rail", "/rail.html"},  // ".html" appended
       {"rail.html", "/rail.html"},
-      {"/rail.html/", "/rail.html"},  // one trailing slash dropped
+      {"/rail.html/", "/rail.html"},   // one trailing slash dropped
       {"/%72ail.html", "/rail.html"},  // percent-decoded
+      {"/rail%2ehtml", "/rail.html"},  // hex digits in either case
+      {"/rail%2Ehtml", "/rail.html"},
+      {"/sub%2findex.html", "/sub/index.html"},
+      {"/sub%2Findex.html", "/sub/index.html"},
+      {"/rail.htm%6c", "/rail.html"},  // an escape that ends the path
+      {"/rail.htm%6C", "/rail.html"},
+      {"/rail.htm%6", "/index.html"},  // cut short: stays as it is
       {"/docs", "/docs.html"},
       {"/sub", "/sub/index.html"},
       {"/sub/", "/sub/index.html"},
@@ -56,6 +67,34 @@ TEST(ResolveAsset, MediaTypeFollowsTheAnsweringEntry) {
   EXPECT_EQ(resolve_asset(table, "/qva.png")->mime_type, "image/png");
   EXPECT_EQ(resolve_asset(table, "/Empty.txt")->mime_type, "text/plain");
   EXPECT_EQ(resolve_asset(table, "/nothing.png")->mime_type, "text/html");  // the placeholder answers
+}
+
+TEST(ResolveAsset, MediaTypeComesFromTheLastDotOfTheName) {
+  const struct {
+    const char* key;
+    const char* type;
+  } cases[] = {
+      {"/a.min.js", "text/javascript"},
+      {"/fonts/ui.v2.woff2", "font/woff2"},
+      {"/Logo.PNG", "image/png"},
+      {"/data.tar.gz", "application/octet-stream"},
+      {"/v1.2/LICENSE", "application/octet-stream"},  // a dot in a folder name counts for nothing
+      {"/README", "application/octet-stream"},
+      {"/odd.", "application/octet-stream"},
+  };
+  std::deque<std::vector<std::uint8_t>> stored;
+  std::vector<AssetEntry> entries;
+  for (const auto& c : cases) {
+    stored.push_back(testing::brotli(c.key));
+    entries.push_back({c.key, stored.back()});
+  }
+  const AssetTable table(entries);
+  for (const auto& c : cases) {
+    const auto resolved = resolve_asset(table, c.key);
+    ASSERT_TRUE(resolved) << c.key;
+    EXPECT_EQ(resolved->key, c.key);
+    EXPECT_EQ(resolved->mime_type, c.type) << c.key;
+  }
 }
 
 TEST(ResolveAsset, NotFoundWithoutAPlaceholder) {

@@ -1,6 +1,7 @@
 // The command bridge: admission first, then routing, and exactly one answer per call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <future>
@@ -169,6 +170,12 @@ std::string nested(int levels, const std::string& open, const std::string& close
   return text;
 }
 
+std::string repeated(int times, const std::string& text) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 // A text of exactly `size` bytes: {"pad":"xx…"}.
 std::string padded_args(std::size_t size) {
   const std::string frame = R"({"pad":""})";
@@ -198,6 +205,15 @@ TEST_F(Bridge, ArgumentsMustBeOneObjectOfBoundedSizeAndDepth) {
       {"129 levels of objects", R"({"a":)" + nested(128, R"({"a":)", "}") + "}", too_deep},
       {"200,000 levels", R"({"title":)" + nested(200000, "[", "]") + "}", too_deep},
       {"200,000 levels, cut short", R"({"title":)" + std::string(200000, '['), too_deep},
+      // Closing a container gives its level back: siblings never add up.
+      {"two arrays of 128 levels side by side",
+       R"({"a":)" + nested(127, "[", "]") + R"(,"b":)" + nested(127, "[", "]") + "}", ""},
+      {"two objects of 128 levels side by side",
+       R"({"a":)" + nested(127, R"({"a":)", "}") + R"(,"b":)" + nested(127, R"({"a":)", "}") + "}",
+       ""},
+      {"200 empty arrays in a row", R"({"a":[)" + repeated(200, "[],") + "[]]}", ""},
+      {"a sibling then one level too many",
+       R"({"a":)" + nested(127, "[", "]") + R"(,"b":)" + nested(128, "[", "]") + "}", too_deep},
       {"at the size limit", padded_args(fw::detail::kMaxArgsBytes), ""},
       {"a byte over it", padded_args(fw::detail::kMaxArgsBytes + 1), too_large},
   };
@@ -205,8 +221,10 @@ TEST_F(Bridge, ArgumentsMustBeOneObjectOfBoundedSizeAndDepth) {
     const auto answer = t.platform().call_text("rail", "hello", c.args).get();
     EXPECT_EQ(error_of(answer), c.error.empty() ? "<ok>" : c.error) << c.name;
   }
+  const auto admissible =
+      std::count_if(cases.begin(), cases.end(), [](const Case& c) { return c.error.empty(); });
   const std::lock_guard lock(recorder.mutex);
-  EXPECT_EQ(recorder.seen.size(), 2U);  // the two admissible calls only
+  EXPECT_EQ(recorder.seen.size(), static_cast<std::size_t>(admissible));  // those calls only
 }
 
 TEST_F(Bridge, ACallDroppedUnansweredIsRejected) {

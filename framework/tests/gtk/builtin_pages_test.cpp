@@ -60,6 +60,14 @@ TEST(GtkBuiltInPages, BuiltInPageIsItsOwnSecureOrigin) {
   });
 }
 
+// The status the engine saw for the view's page.
+guint main_status(const fw::AppRef& ref, const std::string& label) {
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(web_view(ref, label));
+  WebKitURIResponse* response =
+      resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;
+  return response != nullptr ? webkit_uri_response_get_status_code(response) : 0;
+}
+
 TEST(GtkBuiltInPages, MissingPageWithoutPlaceholderIsNotFound) {
   static const Assets no_index{{"/rail.html", "<title>rail</title>"}};
   AppOptions options;
@@ -69,6 +77,9 @@ TEST(GtkBuiltInPages, MissingPageWithoutPlaceholderIsNotFound) {
     make_window(ref, "main", 400, 300, {{blank_view("page"), {0, 0, 400, 300}}});
     ASSERT_TRUE(load_and_wait(ref, "page", fw::asset_url("missing.html")));
     EXPECT_EQ(run_js(ref, "page", "return document.body.innerText").text, "\"Not Found\"");
+    EXPECT_EQ(main_status(ref, "page"), 404U);
+    ASSERT_TRUE(load_and_wait(ref, "page", fw::asset_url("rail.html")));
+    EXPECT_EQ(main_status(ref, "page"), 200U);
   });
 }
 
@@ -86,6 +97,55 @@ TEST(GtkBuiltInPages, RemotePagesCannotReadBuiltInPages) {
                                 " return 'read ' + (await r.text()).length; }"
                                 " catch (e) { return 'blocked'; }");
     EXPECT_EQ(fetched.text, "\"blocked\"");
+  });
+}
+
+// A remote page frames `url` and tells what became of it: "no frame" when the engine refused to
+// make one, else the messages the framed page posted. A framed page that runs posts its message
+// before its frame's load event; a message the page posts to itself after that event comes after
+// it, so no wait of a fixed length is needed.
+const char* const kFrameAndListen = R"js(
+  const heard = [];
+  addEventListener('message', (e) => heard.push(e.data));
+  const frame = document.createElement('iframe');
+  const loaded = new Promise((done) => frame.addEventListener('load', done));
+  frame.src = url;
+  document.body.append(frame);
+  if (!frame.contentWindow) return 'no frame';
+  await loaded;
+  await new Promise((done) => {
+    addEventListener('message', (e) => { if (e.data === 'barrier') done(); });
+    postMessage('barrier', '*');
+  });
+  return heard.filter((m) => m !== 'barrier').join(',');
+)js";
+
+TEST(GtkBuiltInPages, RemotePagesCannotFrameBuiltInPages) {
+  static const Assets framed{
+      {"/index.html", "<title>placeholder</title>"},
+      {"/framed.html", "<title>framed</title><script>parent.postMessage('ran', '*');</script>"},
+  };
+  HttpServer server;
+  server.page("/remote", "<!doctype html><title>remote</title><body></body>");
+  server.page("/framed", "<!doctype html><script>parent.postMessage('ran', '*');</script>");
+  AppOptions options;
+  options.assets = framed.table();
+  GtkApp app(std::move(options));
+  app.run([&](const fw::AppRef& ref) {
+    make_window(ref, "main", 400, 300, {{blank_view("page"), {0, 0, 400, 300}}});
+    const struct {
+      std::string url;
+      std::string heard;
+    } cases[] = {
+        {server.url("/framed"), "\"ran\""},  // the rig hears a framed page that runs
+        {fw::asset_url("framed.html"), "\"no frame\""},
+    };
+    for (const auto& c : cases) {
+      ASSERT_TRUE(load_and_wait(ref, "page", server.url("/remote"))) << c.url;
+      const auto outcome = run_js(ref, "page", "const url = '" + c.url + "';" + kFrameAndListen);
+      EXPECT_TRUE(outcome.ok) << c.url;
+      EXPECT_EQ(outcome.text, c.heard) << c.url;
+    }
   });
 }
 

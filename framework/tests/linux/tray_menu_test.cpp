@@ -182,6 +182,42 @@ TEST_F(TrayMenuTest, ClicksReachTheMenuCallbackWithTheItemId) {
   EXPECT_EQ(printed(shown.get()), "(false,)");
 }
 
+TEST_F(TrayMenuTest, ToggleStateFollowsCheckedAndEnabledStaysApart) {
+  const struct {
+    bool enabled;
+    bool checked;
+  } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+  Menu menu;
+  for (const auto& c : cases) {
+    menu.items.push_back(item("t", "Togol", MenuItem::Kind::Check, c.enabled, c.checked));
+  }
+  ASSERT_TRUE(services->set_tray_menu("main", menu).ok());
+  const auto root = layout().second;
+  ASSERT_EQ(root.children.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(root.children[i].props.at("toggle-state"), cases[i].checked ? "1" : "0");
+    EXPECT_EQ(root.children[i].props.at("enabled"), cases[i].enabled ? "true" : "false");
+  }
+}
+
+TEST_F(TrayMenuTest, AboutToShowGroupReportsOnlyUnknownIds) {
+  const auto root = layout().second;
+  ASSERT_EQ(root.children.size(), 5U);
+  std::vector<gint32> ids{0};
+  for (const auto& child : root.children) ids.push_back(child.id);
+  ids.push_back(424242);
+  ids.push_back(-1);
+  std::string error;
+  const auto reply = watcher->peer().call(
+      service, "/MenuBar", k_menu, "AboutToShowGroup",
+      g_variant_new("(@ai)", g_variant_new_fixed_array(G_VARIANT_TYPE_INT32, ids.data(), ids.size(),
+                                                       sizeof(gint32))),
+      &error);
+  // Nothing needs an update; the errors are the two ids no item has.
+  EXPECT_EQ(printed(reply.get()), "([], [424242, -1])") << error;
+}
+
 TEST_F(TrayMenuTest, NewMenuReplacesTheLayoutAndRetiresOldIds) {
   const auto [old_revision, old_root] = layout();
   BusPeer listener;

@@ -141,6 +141,40 @@ TEST_F(TrayTest, ChangesAreAnnouncedAndReadBack) {
             "[(1, 1, [0xff, 0x09, 0x09, 0x09])]");
 }
 
+TEST_F(TrayTest, OnlyAChangedTooltipIsAnnounced) {
+  FakeWatcher watcher;
+  const std::string service = start_tray(watcher);
+  BusPeer listener;
+  listener.subscribe(k_item, "NewToolTip");
+  listener.subscribe("org.freedesktop.DBus.Properties", "PropertiesChanged");
+
+  const struct {
+    const char* tooltip;
+    bool announced;
+  } steps[] = {
+      {"Quorvane", false},                              // the text it started with
+      {"Quorvane (1)", true}, {"Quorvane (1)", false},  // unchanged
+      {"Rosak\xff", true},    {"Rosak\xff", false},     // the same once its broken byte is replaced
+      {"Rosak\uFFFD", false},                           // the text shown
+  };
+  std::size_t expected = 0;
+  for (const auto& step : steps) {
+    ASSERT_TRUE(services->set_tray_tooltip("main", step.tooltip).ok()) << step.tooltip;
+    if (step.announced) ++expected;
+  }
+  // Signals from one connection arrive in order: once this one is here, every earlier one is.
+  ASSERT_TRUE(services->set_tray_menu_on_left_click("main", true).ok());
+  ASSERT_TRUE(run_until([&] {
+    return !listener.signals().empty() && listener.signals().back().member == "PropertiesChanged";
+  }));
+  std::size_t announced = 0;
+  for (const auto& signal : listener.signals()) announced += signal.member == "NewToolTip" ? 1 : 0;
+  EXPECT_EQ(announced, expected);
+  EXPECT_EQ(
+      printed(watcher.peer().get_property(service, "/StatusNotifierItem", k_item, "ToolTip").get()),
+      "('', [], 'Rosak\uFFFD', '')");
+}
+
 TEST_F(TrayTest, RefusesWhatCannotBeDone) {
   ASSERT_TRUE(services->create_tray(main_tray()).ok());
   EXPECT_FALSE(services->create_tray(main_tray()).ok()) << "same id twice";
