@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
 #include <string>
-#include <vector>
 
 #include "fw/assets.hpp"
 #include "table_fixture.hpp"
@@ -59,13 +57,9 @@ TEST(AssetTableGet, FilesLargerThanTheFirstBufferComeBackWhole) {
       {"300 KiB of noise", noise},
       {"3 MiB that compress to a few hundred bytes", lines},
   };
-  std::deque<std::vector<std::uint8_t>> stored;
-  std::vector<AssetEntry> entries;
-  for (const auto& c : cases) {
-    stored.push_back(testing::brotli(c.text));
-    entries.push_back({c.what, stored.back()});
-  }
-  const AssetTable table(entries);
+  testing::TextTable texts;
+  for (const auto& c : cases) texts.add(c.what, c.text);
+  const auto table = texts.table();
   for (const auto& c : cases) {
     const auto bytes = table.get(c.what);
     ASSERT_TRUE(bytes) << c.what;

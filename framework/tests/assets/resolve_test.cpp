@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <deque>
-#include <vector>
-
 #include "fw/assets.hpp"
 #include "table_fixture.hpp"
 
@@ -82,13 +78,9 @@ TEST(ResolveAsset, MediaTypeComesFromTheLastDotOfTheName) {
       {"/README", "application/octet-stream"},
       {"/odd.", "application/octet-stream"},
   };
-  std::deque<std::vector<std::uint8_t>> stored;
-  std::vector<AssetEntry> entries;
-  for (const auto& c : cases) {
-    stored.push_back(testing::brotli(c.key));
-    entries.push_back({c.key, stored.back()});
-  }
-  const AssetTable table(entries);
+  testing::TextTable texts;
+  for (const auto& c : cases) texts.add(c.key, c.key);
+  const auto table = texts.table();
   for (const auto& c : cases) {
     const auto resolved = resolve_asset(table, c.key);
     ASSERT_TRUE(resolved) << c.key;

@@ -24,6 +24,20 @@ inline std::vector<std::uint8_t> brotli(std::string_view text) {
   return out;
 }
 
+// A table of the given keys and plain texts, for a test's own cases.
+class TextTable {
+ public:
+  void add(std::string_view key, std::string_view text) {
+    m_stored.push_back(brotli(text));
+    m_entries.push_back({key, m_stored.back()});
+  }
+  [[nodiscard]] AssetTable table() const { return AssetTable(m_entries); }
+
+ private:
+  std::deque<std::vector<std::uint8_t>> m_stored;  // keys stay the caller's
+  std::vector<AssetEntry> m_entries;
+};
+
 class TestTable {
  public:
   // Keys name the plain text of the file, so a test can see which entry answered.
