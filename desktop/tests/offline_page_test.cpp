@@ -31,6 +31,7 @@ std::vector<std::uint8_t> brotli(std::string_view text) {
 std::string page_with_mark(std::string_view mark) {
   const auto real_page = embedded_asset_table().get("/offline.html");
   EXPECT_TRUE(real_page);
+  if (!real_page) return {};
   const auto page = brotli(std::string(real_page->begin(), real_page->end()));
   const auto stored_mark = brotli(mark);
   const fw::AssetEntry entries[] = {{"/offline.html", page}, {"/qva.png", stored_mark}};
