@@ -60,4 +60,15 @@ unsigned certificate_problems(GTlsCertificateFlags flags) {
   return problems;
 }
 
+ProcessEnd process_end_reason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return ProcessEnd::MemoryLimit;
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return ProcessEnd::Killed;
+    default:
+      return ProcessEnd::Crashed;
+  }
+}
+
 }  // namespace fw::gtk
