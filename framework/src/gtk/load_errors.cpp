@@ -41,7 +41,7 @@ std::optional<LoadError> classify_load_error(const GError* error) {
   return LoadError::Other;
 }
 
-unsigned certificate_problems(GTlsCertificateFlags flags) {
+unsigned certificate_problems(unsigned flags) {
   static constexpr std::array<std::pair<GTlsCertificateFlags, unsigned>, 6> kProblems{{
       {G_TLS_CERTIFICATE_UNKNOWN_CA, kUnknownIssuer},
       {G_TLS_CERTIFICATE_BAD_IDENTITY, kWrongHost},

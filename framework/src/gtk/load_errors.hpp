@@ -15,7 +15,9 @@ namespace fw::gtk {
 // Every other failure shows an error page.
 std::optional<LoadError> classify_load_error(const GError* error);
 
-unsigned certificate_problems(GTlsCertificateFlags flags);
+// The reasons, as CertificateProblem bits, for GTlsCertificateFlags taken as plain bits: a flag
+// GLib adds later is no value of the enum, and counts as another problem.
+unsigned certificate_problems(unsigned flags);
 
 // A reason the engine may add later counts as a crash.
 ProcessEnd process_end_reason(WebKitWebProcessTerminationReason reason);

@@ -64,9 +64,8 @@ TEST(ClassifyLoadError, ByDomainAndCode) {
 }
 
 TEST(CertificateProblems, EachFlagItsOwnReasonAndUnknownFlagsAsOther) {
-  const auto flags = [](unsigned bits) { return static_cast<GTlsCertificateFlags>(bits); };
-  const std::vector<std::pair<GTlsCertificateFlags, unsigned>> cases = {
-      {flags(0), 0},
+  const std::vector<std::pair<unsigned, unsigned>> cases = {
+      {0, 0},
       {G_TLS_CERTIFICATE_UNKNOWN_CA, kUnknownIssuer},
       {G_TLS_CERTIFICATE_BAD_IDENTITY, kWrongHost},
       {G_TLS_CERTIFICATE_NOT_ACTIVATED, kNotYetValid},
@@ -74,11 +73,10 @@ TEST(CertificateProblems, EachFlagItsOwnReasonAndUnknownFlagsAsOther) {
       {G_TLS_CERTIFICATE_REVOKED, kRevoked},
       {G_TLS_CERTIFICATE_INSECURE, kInsecureAlgorithm},
       {G_TLS_CERTIFICATE_GENERIC_ERROR, kOtherCertificateProblem},
-      {flags(1U << 12), kOtherCertificateProblem},  // a flag GLib may add later
-      {flags(G_TLS_CERTIFICATE_UNKNOWN_CA | G_TLS_CERTIFICATE_BAD_IDENTITY),
-       kUnknownIssuer | kWrongHost},
-      {flags(G_TLS_CERTIFICATE_NOT_ACTIVATED | G_TLS_CERTIFICATE_EXPIRED), kNotYetValid | kExpired},
-      {flags(G_TLS_CERTIFICATE_REVOKED | (1U << 12)), kRevoked | kOtherCertificateProblem},
+      {1U << 12, kOtherCertificateProblem},  // a flag GLib may add later
+      {G_TLS_CERTIFICATE_UNKNOWN_CA | G_TLS_CERTIFICATE_BAD_IDENTITY, kUnknownIssuer | kWrongHost},
+      {G_TLS_CERTIFICATE_NOT_ACTIVATED | G_TLS_CERTIFICATE_EXPIRED, kNotYetValid | kExpired},
+      {G_TLS_CERTIFICATE_REVOKED | (1U << 12), kRevoked | kOtherCertificateProblem},
       {G_TLS_CERTIFICATE_VALIDATE_ALL, kUnknownIssuer | kWrongHost | kNotYetValid | kExpired |
                                            kRevoked | kInsecureAlgorithm |
                                            kOtherCertificateProblem},
@@ -93,7 +91,8 @@ TEST(ProcessEndReason, MemoryLimitAndKilledByNameAnythingElseACrash) {
       {WEBKIT_WEB_PROCESS_CRASHED, ProcessEnd::Crashed},
       {WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT, ProcessEnd::MemoryLimit},
       {WEBKIT_WEB_PROCESS_TERMINATED_BY_API, ProcessEnd::Killed},
-      {static_cast<WebKitWebProcessTerminationReason>(99), ProcessEnd::Crashed},
+      // A reason the engine may add later (still a value the enum can hold).
+      {static_cast<WebKitWebProcessTerminationReason>(3), ProcessEnd::Crashed},
   };
   for (const auto& [reason, end] : cases) {
     EXPECT_EQ(process_end_reason(reason), end) << "reason " << reason;
