@@ -4,6 +4,20 @@
 # backend, under Xvfb. Installs what it needs. Ends with CTest's summary line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# On CI (CI=true) every test must run, and some need root: the end-to-end run's private mount
+# namespace, the single-instance tests' second user. Say so now rather than after the builds.
+if [[ ${CI:-} == true ]]; then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "FAIL: on CI every test must run, and some need root (a private mount namespace for the" \
+      "end-to-end run, a second user for the single-instance tests): run this as root" >&2
+    exit 1
+  fi
+  if ! unshare --mount --propagation private true 2>/dev/null; then
+    echo "FAIL: on CI every test must run, and the end-to-end run needs a private mount" \
+      "namespace, which unshare --mount can't make here" >&2
+    exit 1
+  fi
+fi
 tools/deps.sh
 jobs=$(nproc)
 

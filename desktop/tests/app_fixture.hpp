@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/state.hpp"
@@ -93,6 +96,18 @@ class AppTest : public ::testing::Test {
         platform().call(kSiteView, name, args, service_url("/app?app=mac&appv=1.0.1")).get();
     platform().flush();
     return answer;
+  }
+
+  // Flushes the loop until `done` holds: for work that a task on a worker thread hands to the
+  // loop, which no fixed number of flushes waits for. The deadline only fails a test.
+  bool flush_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      platform().flush();
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 
   [[nodiscard]] const fw::AppRef& app() const { return m_runner->app(); }

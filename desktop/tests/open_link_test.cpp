@@ -124,8 +124,7 @@ TEST_F(OpenLinkTest, TrayLinkItemsOpenTheirLinks) {
   ASSERT_TRUE(start({"quorvane", "--hidden"}).ok());
   store_links({web_link(-7)});
   platform().menu_click("main", "bm:-7");
-  for (int i = 0; i < 200 && !platform().view("bm--7"); ++i) platform().flush();
-  EXPECT_TRUE(platform().view("bm--7").has_value());
+  EXPECT_TRUE(flush_until([&] { return platform().view("bm--7").has_value(); }));
   platform().menu_click("main", "bm:");  // an empty id does nothing
 }
 

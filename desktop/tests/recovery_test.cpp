@@ -129,11 +129,12 @@ TEST_F(Recovery, TheNetworkComingBackRetriesAtOnceAndStartsTheWaitsAgain) {
     bool failed_before;
     bool available;
     bool loads_now;
+    std::vector<milliseconds> waiting_after;  // the retry still armed after the change
   };
   const std::vector<Step> steps = {
-      {"waiting, network back", true, true, true},
-      {"waiting, network gone", true, false, false},
-      {"loaded, network changed", false, true, false},
+      {"waiting, network back", true, true, true, {}},
+      {"waiting, network gone", true, false, false, {milliseconds(32000)}},
+      {"loaded, network changed", false, true, false, {}},
   };
   for (const auto& step : steps) {
     const auto before = loads(kSiteView).size();
@@ -145,9 +146,13 @@ TEST_F(Recovery, TheNetworkComingBackRetriesAtOnceAndStartsTheWaitsAgain) {
     platform().network_changed(step.available);
     platform().flush();
     EXPECT_EQ(loads(kSiteView).size(), before + (step.loads_now ? 1 : 0)) << step.what;
+    EXPECT_EQ(platform().timers(), step.waiting_after) << step.what;
+    if (!step.waiting_after.empty()) {
+      advance(step.waiting_after.front());
+      EXPECT_EQ(loads(kSiteView).size(), before + 1) << step.what << ": the retry still runs";
+    }
     if (step.loads_now) {
       EXPECT_EQ(loads(kSiteView).back(), start_page);
-      EXPECT_TRUE(platform().timers().empty()) << step.what;
       event(kSiteView, failed(start_page));
       EXPECT_EQ(platform().timers(), std::vector<milliseconds>{milliseconds(2000)}) << step.what;
     }
@@ -172,14 +177,16 @@ TEST_F(Recovery, CertificateFailuresGiveTheirReasonOtherFailuresAreLeftToTheEngi
 TEST_F(Recovery, TheUsersOwnNavigationCancelsTheWaitingRetry) {
   event(kSiteView, failed(start_page));
   platform().menu_click("main", "notes");
-  for (int i = 0; i < 200 && loads(kSiteView).empty(); ++i) platform().flush();
+  ASSERT_TRUE(flush_until([&] { return !loads(kSiteView).empty(); }));
   ASSERT_EQ(loads(kSiteView), std::vector<std::string>{service_url("/notifications")});
   advance(milliseconds(120000));
   EXPECT_EQ(loads(kSiteView), std::vector<std::string>{service_url("/notifications")});
   // Its own failure is retried from the shortest wait.
   event(kSiteView, failed(service_url("/notifications")));
+  EXPECT_EQ(platform().timers(), std::vector<milliseconds>{milliseconds(2000)});
   advance(milliseconds(2000));
-  EXPECT_EQ(loads(kSiteView).back(), service_url("/notifications"));
+  EXPECT_EQ(loads(kSiteView), std::vector<std::string>(2, service_url("/notifications")));
+  EXPECT_TRUE(platform().timers().empty());
 }
 
 TEST_F(Recovery, EachViewReloadsAfterItsProcessEndedAndACrashLoopRests) {
@@ -206,6 +213,19 @@ TEST_F(Recovery, EachViewReloadsAfterItsProcessEndedAndACrashLoopRests) {
   EXPECT_EQ(view(kRailView).reloads, 3);
   EXPECT_EQ(loads("bm-42").size(), 3U);
   EXPECT_TRUE(platform().timers().empty());
+}
+
+TEST_F(Recovery, ACrashedLinkViewWhoseLinkIsGoneReloadsWhereItWasOpened) {
+  store_links({web_link(42)});
+  open_link_by_id(app(), "42");
+  platform().flush();
+  ASSERT_TRUE(platform().navigate("bm-42", "https://example.org/42/inbox"));
+  store_links({web_link(7)});
+  auto expected = loads("bm-42");
+  event("bm-42", fw::ProcessEnded{fw::ProcessEnd::Crashed});
+  advance(milliseconds(0));
+  expected.push_back(web_link(42).url);
+  EXPECT_EQ(loads("bm-42"), expected);
 }
 
 TEST_F(Recovery, ASiteViewWithoutAPageReloadsTheStartPage) {

@@ -3,7 +3,7 @@
 # own, and checks that the window shows the sample service: the strip of sample links beside
 # the site page. Then ends it as Ctrl+C in its terminal would, and checks that nothing it
 # started is left. Prints one line per check. Exits 77 (skipped) where the demo can't run; on
-# CI a missing tool fails it.
+# CI that fails it instead.
 #
 #   demo_test.sh QUORVANE_BINARY OUT_DIR
 set -uo pipefail

@@ -1,7 +1,7 @@
 #!/bin/bash
 # With port 443 held by another process, starting the fake service names that process instead
 # of only failing. Exits 77 (skipped) without root (needed to listen on 443), node or ss; on CI
-# a missing tool fails it.
+# that fails it instead.
 set -uo pipefail
 source "$(dirname "$(realpath "$0")")/sandbox.sh"
 

@@ -3,7 +3,7 @@
 # along the paths a user walks every day. Needs root: it runs itself in a private mount namespace
 # where the fake service is reachable and trusted (sandbox.sh). Prints one line per check.
 # Exits 77 (skipped) without root, unshare, openssl, node, Xvfb, ImageMagick, xdotool or the
-# D-Bus tools; on CI a missing tool fails it.
+# D-Bus tools; on CI that fails it instead.
 #
 # By hand, as root, from the top of the tree:
 #   cmake --build build/e2e --target quorvane e2e_fake_notifications e2e_close_window

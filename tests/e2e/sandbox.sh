@@ -27,11 +27,12 @@ qv_sandbox_blocker() {
   done
 }
 
-# Ends a test that can't run here with 77, which CTest reports as skipped. On CI (CI=true),
-# which installs every tool these tests use, a missing tool fails the test instead.
+# Ends a test that can't run here with 77, which CTest reports as skipped. On CI (CI=true) it
+# fails instead, whatever the reason (no root, no namespaces, a missing tool): CI runs every
+# test, as root, with every tool tools/deps.sh installs.
 qv_skip() {
-  if [[ ${CI:-} == true && $1 == *" is missing"* ]]; then
-    echo "FAIL: $1 (CI installs it: tools/deps.sh)"
+  if [[ ${CI:-} == true ]]; then
+    echo "FAIL: $1; on CI every test must run (as root, with tools/deps.sh's packages)"
     exit 1
   fi
   echo "skipped: $1"

@@ -41,7 +41,7 @@ std::optional<LoadError> classify_load_error(const GError* error) {
   return LoadError::Other;
 }
 
-unsigned certificate_problems(GTlsCertificateFlags flags) {
+unsigned certificate_problems(unsigned flags) {
   static constexpr std::array<std::pair<GTlsCertificateFlags, unsigned>, 6> kProblems{{
       {G_TLS_CERTIFICATE_UNKNOWN_CA, kUnknownIssuer},
       {G_TLS_CERTIFICATE_BAD_IDENTITY, kWrongHost},
@@ -58,6 +58,17 @@ unsigned certificate_problems(GTlsCertificateFlags flags) {
   }
   if ((flags & ~known) != 0) problems |= kOtherCertificateProblem;
   return problems;
+}
+
+ProcessEnd process_end_reason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return ProcessEnd::MemoryLimit;
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return ProcessEnd::Killed;
+    default:
+      return ProcessEnd::Crashed;
+  }
 }
 
 }  // namespace fw::gtk

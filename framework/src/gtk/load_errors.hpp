@@ -1,6 +1,8 @@
 #pragma once
-// What a failed top-level load means, from the engine's error and certificate flags.
+// What a failed top-level load means, from the engine's error and certificate flags; and why a
+// view's web process ended.
 #include <gio/gio.h>
+#include <webkit2/webkit2.h>
 
 #include <optional>
 
@@ -13,6 +15,11 @@ namespace fw::gtk {
 // Every other failure shows an error page.
 std::optional<LoadError> classify_load_error(const GError* error);
 
-unsigned certificate_problems(GTlsCertificateFlags flags);
+// The reasons, as CertificateProblem bits, for GTlsCertificateFlags taken as plain bits: a flag
+// GLib adds later is no value of the enum, and counts as another problem.
+unsigned certificate_problems(unsigned flags);
+
+// A reason the engine may add later counts as a crash.
+ProcessEnd process_end_reason(WebKitWebProcessTerminationReason reason);
 
 }  // namespace fw::gtk

@@ -227,18 +227,7 @@ void NativeView::on_process_ended(WebKitWebView* /*view*/, WebKitWebProcessTermi
   self->m_error_page_next = false;
   self->m_error_page_loading = false;
   self->m_load_after_error_page.clear();
-  ProcessEnded ended;
-  switch (reason) {
-    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
-      ended.reason = ProcessEnd::MemoryLimit;
-      break;
-    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
-      ended.reason = ProcessEnd::Killed;
-      break;
-    default:
-      ended.reason = ProcessEnd::Crashed;
-      break;
-  }
+  ProcessEnded ended{process_end_reason(reason)};
   ViewEvent event = ended;
   self->report(event);
 }

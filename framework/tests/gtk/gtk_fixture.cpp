@@ -170,6 +170,15 @@ JsOutcome run_js(const fw::AppRef& app, const std::string& label, const std::str
   return state->outcome;
 }
 
+bool settle(const fw::AppRef& app, const std::string& label) {
+  auto* view = web_view(app, label);
+  if (view == nullptr) return false;
+  const auto idle = [&] { return webkit_web_view_is_loading(view) == FALSE; };
+  // A load may start from the last event before the round trip (an error page does): go again.
+  return wait_until(
+      [&] { return wait_until(idle) && run_js(app, label, "return 0").ok && idle(); });
+}
+
 bool wait_for_title(const fw::AppRef& app, const std::string& label, const std::string& title) {
   const std::string quoted = "\"" + title + "\"";
   return wait_until([&] { return run_js(app, label, "return document.title").text == quoted; });

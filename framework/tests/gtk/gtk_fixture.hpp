@@ -97,6 +97,11 @@ struct JsOutcome {
 };
 JsOutcome run_js(const fw::AppRef& app, const std::string& label, const std::string& body);
 
+// A barrier before checking that no further event comes: returns once the view has no load
+// under way and a script has made a round trip through its page, so what the engine sent
+// before has arrived. False if that never happened.
+bool settle(const fw::AppRef& app, const std::string& label);
+
 // Runs the loop until the view's document title is `title`.
 bool wait_for_title(const fw::AppRef& app, const std::string& label, const std::string& title);
 

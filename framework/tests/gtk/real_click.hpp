@@ -10,13 +10,10 @@
 
 namespace fw_gtk_test {
 
-// Whether xdotool is here; the caller skips its test where it is not. CI installs it, so there
-// (CI=true) its absence also fails the test, which would otherwise pass unseen.
+// Whether xdotool is here; the caller skips its test where it is not (on CI, where every test
+// must run, the skip fails it).
 inline bool have_xdotool() {
-  if (std::system("command -v xdotool > /dev/null") == 0) return true;
-  const char* ci = std::getenv("CI");
-  if (ci != nullptr && std::string(ci) == "true") ADD_FAILURE() << "xdotool is missing on CI";
-  return false;
+  return std::system("command -v xdotool > /dev/null") == 0;
 }
 
 // Clicks the middle of the element that the script expression `element` gives, in the view's

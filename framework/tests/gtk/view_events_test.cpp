@@ -81,7 +81,7 @@ TEST(GtkViewEvents, NetworkFailuresShowTheHooksPageAtTheFailedAddressUntilARealP
       EXPECT_STREQ(webkit_web_view_get_uri(web_view(ref, "page")), url.c_str());
       EXPECT_EQ(run_js(ref, "page", "return location.href").text, "\"about:blank\"");
       // The error page's own load is no page of the view's.
-      wait_until([] { return false; }, 300);
+      ASSERT_TRUE(settle(ref, "page"));
       EXPECT_EQ(recorded.events, std::vector<std::string>{"failed network " + url});
     }
 
@@ -115,7 +115,7 @@ TEST(GtkViewEvents, ALoadAskedForRightAfterAFailureIsNotReplacedByTheErrorPage) 
       };
       ASSERT_TRUE(fw::navigate_view(view, *fw::parse_url(refused)).ok());
       ASSERT_TRUE(wait_until([&] { return title(ref) == "\"app\""; })) << own_error_page;
-      wait_until([] { return false; }, 500);
+      ASSERT_TRUE(settle(ref, "page"));
       EXPECT_EQ(title(ref), "\"app\"") << own_error_page;
     });
   }
@@ -155,7 +155,7 @@ TEST(GtkViewEvents, CancelledLoadsAndDownloadsAreNoFailures) {
     ASSERT_TRUE(wait_until([&] { return recorded.has("finished " + server.url("/done")); }));
     ASSERT_TRUE(fw::navigate_view(view, *fw::parse_url(server.url("/file.pdf"))).ok());
     ASSERT_TRUE(wait_until([&] { return downloaded; }));
-    wait_until([] { return false; }, 300);
+    ASSERT_TRUE(settle(ref, "page"));
     for (const auto& e : recorded.events) EXPECT_FALSE(e.starts_with("failed")) << e;
     EXPECT_EQ(title(ref), "\"done\"");
   });
