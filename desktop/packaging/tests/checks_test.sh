@@ -109,6 +109,7 @@ clean=$(install_fixture qvfixture-clean)
 expect_pass "install: a clean package" bash "$install_check" "$clean" \
   test -f /usr/share/qvfixture-clean/data
 [[ ! -e /usr/share/qvfixture-clean ]] || report "install: the package reached this system"
+! grep -q throwaway /proc/self/mounts || report "install: its mounts reached this system"
 expect_fail "install: a file a maintainer script leaves" "left behind:.*|/etc/qvfixture-left" \
   bash "$install_check" "$(install_fixture qvfixture-left '' 'touch /etc/qvfixture-left')"
 expect_fail "install: an unmet dependency" "qvfixture-no-such-package" \

@@ -46,14 +46,19 @@ stub_dir() {
 # NAME: a PATH on which every command of the current PATH is found except NAME.
 path_without() {
   local dir="$work/path-without-$1" d f
+  local -A seen=()
+  local targets=()
   if [[ ! -d "$dir" ]]; then
     mkdir -p "$dir"
     IFS=: read -ra dirs <<<"$PATH"
     for d in "${dirs[@]}"; do
       for f in "$d"/*; do
-        [[ -x "$f" && ! -e "$dir/${f##*/}" && "${f##*/}" != "$1" ]] && ln -s "$f" "$dir/${f##*/}"
+        [[ -x "$f" && -z "${seen[${f##*/}]:-}" && "${f##*/}" != "$1" ]] || continue
+        seen[${f##*/}]=1
+        targets+=("$f")
       done
     done
+    ln -s -t "$dir" "${targets[@]}"
   fi
   echo "$dir"
 }
