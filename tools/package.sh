@@ -2,7 +2,7 @@
 # Builds the Debian packages with dpkg-buildpackage from a copy of this tree's own files
 # (tracked, or new and not ignored: no build folders), and leaves in OUT_DIR (build/package):
 #   quorvane_<version>_<arch>.deb            the program
-#   quorvane-dbgsym_<version>_<arch>.ddeb    its debug symbols
+#   quorvane-dbgsym_<version>_<arch>.deb    its debug symbols
 #   quorvane_<version>.dsc and .tar.xz       the source package
 #   a .changes and .buildinfo for the source build and for the binary build
 # Installs what it needs. Then: apt install ./build/package/quorvane_*.deb
@@ -39,7 +39,7 @@ dpkg-buildpackage -us -uc -b
 cd "$out"
 arch=$(dpkg --print-architecture)
 for made in "quorvane_$version.dsc" "quorvane_${version}_source.changes" "quorvane_${version}_$arch.deb" \
-  "quorvane-dbgsym_${version}_$arch.ddeb" "quorvane_${version}_$arch.changes"; do
+  "quorvane-dbgsym_${version}_$arch.deb" "quorvane_${version}_$arch.changes"; do
   [[ -f "$made" ]] || fail "dpkg-buildpackage made no $made"
 done
 ls -1 "$out"/quorvane[-_]*.*

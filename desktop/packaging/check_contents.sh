@@ -15,10 +15,10 @@ done
 out=$1
 shopt -s nullglob
 debs=("$out"/quorvane_*.deb)
-dbgsyms=("$out"/quorvane-dbgsym_*.ddeb)
+dbgsyms=("$out"/quorvane-dbgsym_*.deb)
 sources=("$out"/quorvane_*.tar.*)
 ((${#debs[@]} == 1)) || fail "want one quorvane .deb in $out, found ${#debs[@]}"
-((${#dbgsyms[@]} == 1)) || fail "want one quorvane-dbgsym .ddeb in $out, found ${#dbgsyms[@]}"
+((${#dbgsyms[@]} == 1)) || fail "want one quorvane-dbgsym .deb in $out, found ${#dbgsyms[@]}"
 ((${#sources[@]} == 1)) || fail "want one source tarball in $out, found ${#sources[@]}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the packages in OUT_DIR (every .deb and .ddeb) with dpkg into a throw-away copy of
+# Installs the packages in OUT_DIR (every .deb) with dpkg into a throw-away copy of
 # this system, runs a smoke command there, purges them, and fails on anything they leave
 # behind. The copy is an overlay on / in a mount namespace of this check's own: the packages'
 # dependencies are this system's, and nothing reaches it.
@@ -27,7 +27,7 @@ out=$(realpath "$1")
 shift
 src=$(cd "$(dirname "$0")/../.." && pwd)
 shopt -s nullglob
-debs=("$out"/*.deb "$out"/*.ddeb)
+debs=("$out"/*.deb)
 ((${#debs[@]})) || fail "no packages in $out"
 names=()
 for deb in "${debs[@]}"; do names+=("$(dpkg-deb --field "$deb" Package)"); done

@@ -40,7 +40,7 @@ contents_fixture() {
   mv "$(build_deb "$tree" quorvane)" "$out/quorvane_1.0.1_all.deb"
   mkdir -p "$work/dbg-${1##*/}/usr/lib/debug/.build-id/00"
   echo debug >"$work/dbg-${1##*/}/usr/lib/debug/.build-id/00/1.debug"
-  mv "$(build_deb "$work/dbg-${1##*/}" quorvane-dbgsym)" "$out/quorvane-dbgsym_1.0.1_all.ddeb"
+  mv "$(build_deb "$work/dbg-${1##*/}" quorvane-dbgsym)" "$out/quorvane-dbgsym_1.0.1_all.deb"
   mkdir -p "$work/srctree/quorvane-1.0.1/debian"
   echo "quorvane (1.0.1) unstable; urgency=medium" >"$work/srctree/quorvane-1.0.1/debian/changelog"
   tar -C "$work/srctree" -cJf "$out/quorvane_1.0.1.tar.xz" quorvane-1.0.1

@@ -35,7 +35,7 @@ echo "\$* | \$DEB_BUILD_OPTIONS" >>"$work/calls"
 find . -mindepth 1 -maxdepth 2 | sort >"$work/tree"
 case "\$STUB_MAKES:\$3" in
   all:-S) touch "../quorvane_$version.dsc" "../quorvane_${version}_source.changes" ;;
-  all:-b) touch "../quorvane_${version}_$arch.deb" "../quorvane-dbgsym_${version}_$arch.ddeb" \
+  all:-b) touch "../quorvane_${version}_$arch.deb" "../quorvane-dbgsym_${version}_$arch.deb" \
             "../quorvane_${version}_$arch.changes" ;;
   fail:*) echo "dpkg-buildpackage: broken stand-in" >&2; exit 2 ;;
 esac
