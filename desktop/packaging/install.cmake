@@ -66,8 +66,11 @@ if(TARGET fw_gtk AND QV_GTK_MODULE)
   # The checks and tools/package.sh themselves, against fixtures and broken or missing tools.
   add_test(NAME package_checks_fail COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/tests/checks_test.sh)
   add_test(NAME package_script COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/tests/package_sh_test.sh)
-  set_tests_properties(package_checks_fail package_script PROPERTIES TIMEOUT 300)
+  add_test(NAME package_apparmor_profile
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/tests/apparmor_profile_test.sh)
+  set_tests_properties(package_checks_fail package_script package_apparmor_profile PROPERTIES
+                       TIMEOUT 300)
   set_tests_properties(package_build package_lintian package_contents package_install
-                       package_checks_fail package_script PROPERTIES LABELS package
-                       SKIP_RETURN_CODE 77)
+                       package_checks_fail package_script package_apparmor_profile PROPERTIES
+                       LABELS package SKIP_RETURN_CODE 77)
 endif()
