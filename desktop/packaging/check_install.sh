@@ -5,13 +5,14 @@
 # dependencies are this system's, and nothing reaches it.
 #
 #   desktop/packaging/check_install.sh OUT_DIR [SMOKE_COMMAND...]
-# The smoke command runs as root in the copy, in this checkout (mounted at /mnt/quorvane-src).
+# The smoke command runs as root with the copy as its root, in this checkout (mounted at
+# /mnt/quorvane-src).
 set -euo pipefail
 fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-for tool in dpkg dpkg-deb dpkg-query unshare mount chroot find; do
+for tool in dpkg dpkg-deb dpkg-query unshare mount pivot_root find; do
   command -v "$tool" >/dev/null || fail "$tool is missing"
 done
 if [[ -z "${QV_THROWAWAY_NS:-}" ]]; then
@@ -65,8 +66,12 @@ done
   -o -path ./var/cache -o -path ./mnt \) -prune -o -print) | sort >"$layer/added"
 grep -q '^\./usr/' "$layer/added" || fail "the install added nothing under /usr"
 
+# The copy becomes the root of a mount namespace of the smoke command's own, not a chroot: in a
+# chroot no user namespace can be made, so WebKitGTK's sandbox couldn't start.
 if (($#)); then
-  chroot "$root" sh -c 'cd /mnt/quorvane-src && exec "$@"' smoke "$@" ||
+  mkdir "$root/.old-root"
+  unshare --mount --propagation private sh -c 'cd "$1" && pivot_root . .old-root &&
+    umount -l /.old-root && cd /mnt/quorvane-src && shift && exec "$@"' smoke "$root" "$@" ||
     fail "the smoke command ended with $?: $*"
 fi
 

@@ -106,8 +106,10 @@ install_fixture() {
   echo "$dir/out"
 }
 clean=$(install_fixture qvfixture-clean)
-expect_pass "install: a clean package" bash "$install_check" "$clean" \
-  test -f /usr/share/qvfixture-clean/data
+# Its smoke command sees the package installed, runs in the checkout, and can make a user
+# namespace (as WebKitGTK's sandbox does).
+expect_pass "install: a clean package" bash "$install_check" "$clean" sh -c \
+  'test -f /usr/share/qvfixture-clean/data && test -f debian/tests/control && unshare --user true'
 [[ ! -e /usr/share/qvfixture-clean ]] || report "install: the package reached this system"
 ! grep -q throwaway /proc/self/mounts || report "install: its mounts reached this system"
 expect_fail "install: a file a maintainer script leaves" "left behind:.*|/etc/qvfixture-left" \
