@@ -10,13 +10,14 @@
 #   tools/package.sh [OUT_DIR]
 # The build uses every core unless DEB_BUILD_OPTIONS already names parallel=N.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+here=$(cd "$(dirname "$0")/.." && pwd)
+out=$(realpath -m "${1:-$here/build/package}")
+cd "$here"
 fail() {
   echo "package.sh: $*" >&2
   exit 1
 }
 tools/deps.sh
-out=$(realpath -m "${1:-build/package}")
 git rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
   fail "not a git checkout; in an unpacked source package, run dpkg-buildpackage -us -uc -b"
 version=$(dpkg-parsechangelog -S Version)

@@ -66,6 +66,11 @@ expect_pass "build options of the caller's own" env PATH="$stub:$PATH" STUB_MAKE
 grep -qx -- "-us -uc -b | nocheck parallel=2" "$work/calls" ||
   report "build options of the caller's own: calls were $(cat "$work/calls")"
 
+expect_pass "a folder named from elsewhere" env -C "$work" PATH="$stub:$PATH" STUB_MAKES=all \
+  bash "$repo/tools/package.sh" relative-out
+[[ -f "$work/relative-out/quorvane_${version}_$arch.deb" ]] ||
+  report "a folder named from elsewhere: no packages in $work/relative-out"
+
 expect_fail "the build fails" "broken stand-in" env PATH="$stub:$PATH" STUB_MAKES=fail \
   bash "$repo/tools/package.sh" "$out"
 [[ ! -e "$out/quorvane_${version}_$arch.deb" ]] || report "the build fails: the earlier .deb is still there"
