@@ -29,14 +29,16 @@ only_paths() {
   awk '{ print $6 }' "$work/contents" >"$work/paths"
   [[ -s "$work/paths" ]] || fail "${1##*/} is empty"
   local stray
-  stray=$(grep -Ev "$2" "$work/paths" || true)
+  # grep finding nothing ends with 1; anything above is its own failure.
+  stray=$(grep -Ev "$2" "$work/paths") || (($? == 1)) || fail "grep failed"
   [[ -z "$stray" ]] || fail "${1##*/} has files where it may not:"$'\n'"$stray"
 }
 only_paths "${debs[0]}" '^\./((usr/.*)|etc/|etc/apparmor\.d/|etc/apparmor\.d/quorvane)?$'
 only_paths "${dbgsyms[0]}" '^\./((usr/|usr/lib/|usr/lib/debug/.*|usr/share/.*))?$'
 
 tar -tf "${sources[0]}" >"$work/source"
-junk=$(grep -E '^[^/]+/(build|obj-[^/]*|node_modules|\.git)(/|$)|/node_modules/' "$work/source" || true)
+junk=$(grep -E '^[^/]+/(build|obj-[^/]*|node_modules|\.git)(/|$)|/node_modules/' "$work/source") ||
+  (($? == 1)) || fail "grep failed"
 [[ -z "$junk" ]] || fail "the source package holds build output:"$'\n'"$(head -n 5 <<<"$junk")"
 
 root="$work/root"

@@ -18,7 +18,8 @@ trap 'rm -f "$report"' EXIT
 status=0
 lintian --fail-on error,warning --tag-display-limit 0 "${changes[@]}" >"$report" 2>&1 || status=$?
 cat "$report"
-tags=$(grep -E '^[EW]: ' "$report" || true)
+# grep finding nothing ends with 1; anything above is its own failure.
+tags=$(grep -E '^[EW]: ' "$report") || (($? == 1)) || fail "grep failed"
 [[ -z "$tags" ]] || fail "lintian reports:"$'\n'"$tags"
 ((status == 0)) || fail "lintian ended with $status"
 echo "PASS: lintian on ${changes[*]##*/}"
