@@ -43,4 +43,6 @@ for made in "quorvane_$version.dsc" "quorvane_${version}_source.changes" "quorva
   "quorvane-dbgsym_${version}_$arch.deb" "quorvane_${version}_$arch.changes"; do
   [[ -f "$made" ]] || fail "dpkg-buildpackage made no $made"
 done
-ls -1 "$out"/quorvane[-_]*.*
+# The copy and its build folder go; the packages stay.
+rm -rf "$src"
+find "$out" -maxdepth 1 -type f -name 'quorvane*' | sort
