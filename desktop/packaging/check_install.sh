@@ -34,6 +34,8 @@ names=()
 for deb in "${debs[@]}"; do names+=("$(dpkg-deb --field "$deb" Package)"); done
 
 layer=$(mktemp -d)
+# The mounts end with this namespace; the empty folder under them is removed here.
+trap 'umount --recursive --lazy "$layer" && rmdir "$layer"' EXIT
 mount -t tmpfs throwaway "$layer"
 mkdir "$layer/upper" "$layer/work" "$layer/root"
 root="$layer/root"
