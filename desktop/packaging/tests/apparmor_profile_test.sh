@@ -2,12 +2,8 @@
 # debian/apparmor/fit-to-parser: the profile as the package installs it, for a parser that
 # knows the userns rule, one that doesn't, this machine's, and none.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
-src=$(cd "$here/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=lib.sh
-source "$here/tests/lib.sh"
+source "$(dirname "$0")/lib.sh"
 fit="$src/debian/apparmor/fit-to-parser"
 profile="$src/debian/apparmor/quorvane"
 

@@ -2,12 +2,8 @@
 # The package checks fail where they must: on packages with a fault (small fixtures made here
 # with dpkg-deb), and when a tool they run is missing from PATH or fails.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
-src=$(cd "$here/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=lib.sh
-source "$here/tests/lib.sh"
+source "$(dirname "$0")/lib.sh"
 
 # DIR NAME [CONTROL_LINES]: builds DIR (a tree, with DEBIAN/ scripts if any) as package NAME into
 # DIR's parent, and prints its path.

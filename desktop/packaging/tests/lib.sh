@@ -1,6 +1,11 @@
 # Shared by the package check tests: a table runner, failing stand-ins for tools, and a PATH
-# without a tool. Sourced; the caller sets `work` to a folder it removes.
+# without a tool. Sourced; sets `here` (desktop/packaging), `src` (the checkout) and `work` (a
+# folder removed at exit).
 
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+src=$(cd "$here/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 failures=0
 
 # LABEL WANT COMMAND...: COMMAND must fail, printing WANT (an extended regex).

@@ -3,12 +3,8 @@
 # for: what tree it hands over, in what order, and that it fails when the build fails, makes
 # nothing, or is missing, leaving no earlier packages behind to be taken for new ones.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
-src=$(cd "$here/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=lib.sh
-source "$here/tests/lib.sh"
+source "$(dirname "$0")/lib.sh"
 arch=$(dpkg --print-architecture)
 
 repo="$work/repo"
