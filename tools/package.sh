@@ -32,8 +32,10 @@ git ls-files -z --cached --others --exclude-standard |
   while IFS= read -r -d '' f; do [[ -e "$f" || -L "$f" ]] && printf '%s\0' "$f"; done |
   tar --null -T - -cf - | tar -xf - -C "$src"
 
-[[ "${DEB_BUILD_OPTIONS:-}" == *parallel=* ]] ||
-  export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$(nproc)"
+if [[ "${DEB_BUILD_OPTIONS:-}" != *parallel=* ]]; then
+  jobs=$(nproc)
+  export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$jobs"
+fi
 cd "$src"
 dpkg-buildpackage -us -uc -S
 dpkg-buildpackage -us -uc -b

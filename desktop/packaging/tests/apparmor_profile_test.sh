@@ -2,7 +2,7 @@
 # debian/apparmor/fit-to-parser: the profile as the package installs it, for a parser that
 # knows the userns rule, one that doesn't, this machine's, and none.
 set -euo pipefail
-# shellcheck source=lib.sh
+# shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
 fit="$src/debian/apparmor/fit-to-parser"
 profile="$src/debian/apparmor/quorvane"

@@ -2,7 +2,7 @@
 # The package checks fail where they must: on packages with a fault (small fixtures made here
 # with dpkg-deb), and when a tool they run is missing from PATH or fails.
 set -euo pipefail
-# shellcheck source=lib.sh
+# shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
 # DIR NAME [CONTROL_LINES]: builds DIR (a tree, with DEBIAN/ scripts if any) as package NAME into

@@ -1,8 +1,10 @@
+# shellcheck shell=bash
 # Shared by the package check tests: a table runner, failing stand-ins for tools, and a PATH
 # without a tool. Sourced; sets `here` (desktop/packaging), `src` (the checkout) and `work` (a
 # folder removed at exit).
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck disable=SC2034 # for the tests that source this
 src=$(cd "$here/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

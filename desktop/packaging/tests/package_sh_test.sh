@@ -3,7 +3,7 @@
 # for: what tree it hands over, in what order, and that it fails when the build fails, makes
 # nothing, or is missing, leaving no earlier packages behind to be taken for new ones.
 set -euo pipefail
-# shellcheck source=lib.sh
+# shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
 arch=$(dpkg --print-architecture)
 
