@@ -28,8 +28,11 @@ mkdir -p "$out"
 rm -rf "$out"/quorvane[-_]*
 src="$out/quorvane-$version"
 mkdir "$src"
+# Files deleted but not yet committed are still listed as tracked: they are left out.
 git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' f; do [[ -e "$f" || -L "$f" ]] && printf '%s\0' "$f"; done |
+  while IFS= read -r -d '' f; do
+    if [[ -e "$f" || -L "$f" ]]; then printf '%s\0' "$f"; fi
+  done |
   tar --null -T - -cf - | tar -xf - -C "$src"
 
 if [[ "${DEB_BUILD_OPTIONS:-}" != *parallel=* ]]; then

@@ -16,11 +16,12 @@ cp "$src/debian/changelog" "$repo/debian/"
 version=$(cd "$repo" && dpkg-parsechangelog -S Version)
 printf '/build/\n' >"$repo/.gitignore"
 echo tracked >"$repo/tracked.txt"
-echo gone >"$repo/gone.txt"
+# Last in the list, deleted and not committed.
+echo zz-gone >"$repo/zz-gone.txt"
 git -C "$repo" init -q
 git -C "$repo" add -A
 git -C "$repo" -c user.name=t -c user.email=t@brellwick.example commit -qm fixture
-rm "$repo/gone.txt"
+rm "$repo/zz-gone.txt"
 echo new >"$repo/new.txt"
 echo object >"$repo/build/ci/a.o"
 
