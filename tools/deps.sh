@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick dbus dbus-x11 at-spi2-core desktop-file-utils
   chromium nodejs hyperfine openssl python3 valgrind iproute2
-  dpkg-dev lintian appstream
+  dpkg-dev debhelper dh-apparmor apparmor lintian appstream
 )
 # A Node.js from elsewhere may already bring npm; Debian's npm would conflict with it.
 command -v npm >/dev/null || packages+=(npm)
