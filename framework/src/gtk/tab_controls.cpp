@@ -15,8 +15,19 @@ constexpr WebKitFindOptions kFindOptions = static_cast<WebKitFindOptions>(
 constexpr guint kMostMatches = 1000;
 
 enum class Key {
-  None, Find, FindNext, FindPrevious, ZoomIn, ZoomOut, ZoomReset, Back, Forward, Enter,
-  ShiftEnter, Escape };
+  None,
+  Find,
+  FindNext,
+  FindPrevious,
+  ZoomIn,
+  ZoomOut,
+  ZoomReset,
+  Back,
+  Forward,
+  Enter,
+  ShiftEnter,
+  Escape
+};
 
 struct Binding {
   guint keyval;
@@ -120,7 +131,8 @@ TabControls::TabControls(WebKitWebView* view, TabTools texts,
       m_zoom(std::move(zoom)),
       m_open_external(std::move(open_external)),
       m_box(GObjectPtr<GtkWidget>::sink(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0))),
-      m_open_action(GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("open-in-browser", nullptr))) {
+      m_open_action(
+          GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("open-in-browser", nullptr))) {
   build_find_bar();
   gtk_widget_set_vexpand(GTK_WIDGET(m_view), TRUE);
   gtk_box_pack_end(GTK_BOX(m_box.get()), GTK_WIDGET(m_view), TRUE, TRUE, 0);
@@ -184,7 +196,8 @@ void TabControls::build_find_bar() {
 }
 
 bool TabControls::on_show() const {
-  return gtk_widget_get_visible(m_box.get()) != FALSE && gtk_widget_get_mapped(m_box.get()) != FALSE;
+  return gtk_widget_get_visible(m_box.get()) != FALSE &&
+         gtk_widget_get_mapped(m_box.get()) != FALSE;
 }
 
 // ---- keys ----
@@ -269,7 +282,9 @@ void TabControls::on_search_mode(GObject* /*bar*/, GParamSpec* /*spec*/, TabCont
   if (had_focus) gtk_widget_grab_focus(GTK_WIDGET(self->m_view));
 }
 
-void TabControls::on_hidden(GtkWidget* /*widget*/, TabControls* self) { self->close_find(); }
+void TabControls::on_hidden(GtkWidget* /*widget*/, TabControls* self) {
+  self->close_find();
+}
 
 void TabControls::on_search_changed(GtkSearchEntry* /*entry*/, TabControls* self) {
   if (gtk_search_bar_get_search_mode(self->find_bar()) != FALSE) self->search();
@@ -341,7 +356,9 @@ void TabControls::on_not_found(WebKitFindController* /*finder*/, TabControls* se
   self->show_count();
 }
 
-void TabControls::on_next_clicked(GtkButton* /*button*/, TabControls* self) { self->find_next(); }
+void TabControls::on_next_clicked(GtkButton* /*button*/, TabControls* self) {
+  self->find_next();
+}
 void TabControls::on_previous_clicked(GtkButton* /*button*/, TabControls* self) {
   self->find_previous();
 }

@@ -29,10 +29,11 @@ TEST(ZoomSteps, MoveAlongTheUsualStepsWithinTheBounds) {
     double out;
   };
   const Case cases[] = {
-      {1.0, 1.1, 0.9},   {1.1, 1.2, 1.0},  {0.9, 1.0, 0.8},  {1.33, 1.5, 1.2},
-      {1.25, 1.33, 1.2},  // between two steps: the nearer one each way
-      {0.3, 0.5, 0.3},   {0.5, 0.67, 0.3}, {3.0, 3.0, 2.4},  {2.4, 3.0, 2.0},
-      {0.1, 0.3, 0.3},   {5.0, 3.0, 3.0},
+      {1.0, 1.1, 0.9},    {1.1, 1.2, 1.0},   {0.9, 1.0, 0.8},
+      {1.33, 1.5, 1.2},   {1.25, 1.33, 1.2},  // between two steps: the nearer one each way
+      {1.0999, 1.2, 1.0},                     // a step read back a hair off is that step
+      {0.3, 0.5, 0.3},    {0.5, 0.67, 0.3},  {3.0, 3.0, 2.4},
+      {2.4, 3.0, 2.0},    {0.1, 0.3, 0.3},   {5.0, 3.0, 3.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.from);

@@ -47,7 +47,8 @@ fw::gtk::TabControls* controls(const fw::AppRef& ref, const std::string& label) 
 }
 
 // A shown window "main" with the given tab views over the same place, the first on show.
-void open_window(const fw::AppRef& ref, const std::vector<std::pair<std::string, std::string>>& views) {
+void open_window(const fw::AppRef& ref,
+                 const std::vector<std::pair<std::string, std::string>>& views) {
   std::vector<std::pair<fw::ViewBuilder, fw::LogicalRect>> builders;
   for (const auto& [label, url] : views) {
     builders.emplace_back(tab_view(label, url), fw::LogicalRect{0, 0, 640, 480});
@@ -58,9 +59,8 @@ void open_window(const fw::AppRef& ref, const std::vector<std::pair<std::string,
   }
   auto* window = native_window(ref, "main");
   ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)) != 0; }));
-  ASSERT_TRUE(wait_until([&] {
-    return webkit_web_view_is_loading(web_view(ref, views.front().first)) == FALSE;
-  }));
+  ASSERT_TRUE(wait_until(
+      [&] { return webkit_web_view_is_loading(web_view(ref, views.front().first)) == FALSE; }));
   gtk_widget_grab_focus(view_widget(ref, views.front().first));
 }
 
@@ -103,8 +103,9 @@ std::string selected_id(const fw::AppRef& ref) {
 TEST(GtkTabTools, FindCountsMovesWrapsAndCloses) {
   if (!have_xdotool()) GTEST_SKIP() << "xdotool is missing";
   HttpServer server;
-  server.page("/", "<p><span id=m1>apple</span> satu</p><p>dua <span id=m2>Apple</span></p>"
-                   "<p><span id=m3>APPLE</span> tiga</p>");
+  server.page("/",
+              "<p><span id=m1>apple</span> satu</p><p>dua <span id=m2>Apple</span></p>"
+              "<p><span id=m3>APPLE</span> tiga</p>");
   GtkApp app;
   app.run([&](const fw::AppRef& ref) {
     open_window(ref, {{"page", server.url("/")}, {"other", "about:blank"}});
@@ -120,8 +121,8 @@ TEST(GtkTabTools, FindCountsMovesWrapsAndCloses) {
       std::string selected;
     };
     const Step steps[] = {
-        {"Return", "2 daripada 3", "\"m2\""},     {"ctrl+g", "3 daripada 3", "\"m3\""},
-        {"ctrl+g", "1 daripada 3", "\"m1\""},     // wraps around
+        {"Return", "2 daripada 3", "\"m2\""},       {"ctrl+g", "3 daripada 3", "\"m3\""},
+        {"ctrl+g", "1 daripada 3", "\"m1\""},  // wraps around
         {"shift+Return", "3 daripada 3", "\"m3\""}, {"shift+ctrl+g", "2 daripada 3", "\"m2\""},
     };
     for (const auto& step : steps) {
@@ -151,7 +152,9 @@ TEST(GtkTabTools, FindCountsMovesWrapsAndCloses) {
   });
 }
 
-double zoom_of(const fw::AppRef& ref) { return webkit_web_view_get_zoom_level(web_view(ref, "page")); }
+double zoom_of(const fw::AppRef& ref) {
+  return webkit_web_view_get_zoom_level(web_view(ref, "page"));
+}
 
 bool zoom_is(const fw::AppRef& ref, double level) {
   return wait_until([&] { return std::abs(zoom_of(ref) - level) < 0.001; }, 20000);
@@ -179,17 +182,16 @@ TEST(GtkTabTools, ZoomKeysAndWheelKeepTheLevelPerHostAcrossLoadsAndStarts) {
         double level;
       };
       const Step steps[] = {
-          {{"key", "ctrl+plus"}, 1.1},  {{"key", "ctrl+equal"}, 1.2},
-          {{"key", "ctrl+minus"}, 1.1}, {{"key", "ctrl+0"}, 1.0},
-          {{"key", "ctrl+minus"}, 0.9},
+          {{"key", "ctrl+plus"}, 1.1}, {{"key", "ctrl+equal"}, 1.2}, {{"key", "ctrl+minus"}, 1.1},
+          {{"key", "ctrl+0"}, 1.0},    {{"key", "ctrl+minus"}, 0.9},
       };
       for (const auto& step : steps) {
         SCOPED_TRACE(step.input.back());
         xdotool(ref, step.input);
         EXPECT_TRUE(zoom_is(ref, step.level)) << zoom_of(ref);
       }
-      pointer_over(ref, "page", {"keydown", "ctrl", "click", "4", "click", "4", "click", "4",
-                                 "keyup", "ctrl"});
+      pointer_over(ref, "page",
+                   {"keydown", "ctrl", "click", "4", "click", "4", "click", "4", "keyup", "ctrl"});
       EXPECT_TRUE(zoom_is(ref, 1.2)) << zoom_of(ref);
       EXPECT_EQ(zoom_file(config), nlohmann::json({{"127.0.0.1", 1.2}}));
 
@@ -201,7 +203,8 @@ TEST(GtkTabTools, ZoomKeysAndWheelKeepTheLevelPerHostAcrossLoadsAndStarts) {
       ASSERT_TRUE(load_and_wait(ref, "page", server.url("/a")));
       EXPECT_TRUE(zoom_is(ref, 1.2));
       ASSERT_TRUE(fw::reload_view(*fw::find_view(ref, "page")).ok());
-      ASSERT_TRUE(wait_until([&] { return webkit_web_view_is_loading(web_view(ref, "page")) == FALSE; }));
+      ASSERT_TRUE(
+          wait_until([&] { return webkit_web_view_is_loading(web_view(ref, "page")) == FALSE; }));
       EXPECT_TRUE(zoom_is(ref, 1.2));
     });
   }
@@ -260,7 +263,9 @@ TEST(GtkTabTools, BackAndForwardByKeysAndMouseButtonsAskTheNavigationHook) {
     make_window(ref, "main", 640, 480, {{std::move(builder), {0, 0, 640, 480}}});
     auto* window = native_window(ref, "main");
     ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)) != 0; }));
-    ASSERT_TRUE(wait_until([&] { return page_path(ref) == "/one" && !webkit_web_view_is_loading(web_view(ref, "page")); }));
+    ASSERT_TRUE(wait_until([&] {
+      return page_path(ref) == "/one" && !webkit_web_view_is_loading(web_view(ref, "page"));
+    }));
     click_element(ref, "page", "document.getElementById('next')");
     ASSERT_TRUE(wait_until([&] { return page_path(ref) == "/two"; }));
 
@@ -269,15 +274,18 @@ TEST(GtkTabTools, BackAndForwardByKeysAndMouseButtonsAskTheNavigationHook) {
       std::string path;
     };
     const Step steps[] = {
-        {{"key", "alt+Left"}, "/one"}, {{"key", "alt+Right"}, "/two"},
-        {{"click", "8"}, "/one"},      {{"click", "9"}, "/two"},
+        {{"key", "alt+Left"}, "/one"},
+        {{"key", "alt+Right"}, "/two"},
+        {{"click", "8"}, "/one"},
+        {{"click", "9"}, "/two"},
     };
     for (const auto& step : steps) {
       SCOPED_TRACE(step.input.back());
       asked.clear();
       pointer_over(ref, "page", step.input);
       ASSERT_TRUE(wait_until([&] { return page_path(ref) == step.path; })) << page_path(ref);
-      ASSERT_TRUE(wait_until([&] { return webkit_web_view_is_loading(web_view(ref, "page")) == FALSE; }));
+      ASSERT_TRUE(
+          wait_until([&] { return webkit_web_view_is_loading(web_view(ref, "page")) == FALSE; }));
       EXPECT_EQ(asked, std::vector<std::string>{step.path});
     }
 
@@ -286,7 +294,8 @@ TEST(GtkTabTools, BackAndForwardByKeysAndMouseButtonsAskTheNavigationHook) {
     asked.clear();
     pointer_over(ref, "page", {"key", "alt+Left"});
     ASSERT_TRUE(wait_until([&] { return !asked.empty(); }));
-    ASSERT_TRUE(wait_until([&] { return webkit_web_view_is_loading(web_view(ref, "page")) == FALSE; }));
+    ASSERT_TRUE(
+        wait_until([&] { return webkit_web_view_is_loading(web_view(ref, "page")) == FALSE; }));
     EXPECT_EQ(page_path(ref), "/two");
   });
 }
@@ -355,8 +364,9 @@ TEST(GtkTabTools, LinkMenuDropsNewWindowItemsAndHandsWebLinksToTheOpener) {
   const fw_test::FakeDefaultApp desktop("qv-tab-menu",
                                         {"x-scheme-handler/http", "x-scheme-handler/https"});
   HttpServer server;
-  server.page("/", "<div style='font-size:30px'><a id=web href='http://example.invalid/x?y=1'>web</a>"
-                   "<br><a id=mail href='mailto:someone@example.invalid'>mail</a></div>");
+  server.page("/",
+              "<div style='font-size:30px'><a id=web href='http://example.invalid/x?y=1'>web</a>"
+              "<br><a id=mail href='mailto:someone@example.invalid'>mail</a></div>");
   AppOptions options;
   options.configure = [](fw::AppBuilder& builder) {
     fw::register_plugin(builder, fw::opener_plugin());

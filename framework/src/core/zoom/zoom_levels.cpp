@@ -18,7 +18,9 @@ namespace {
 constexpr std::array kSteps{0.3, 0.5, 0.67, 0.8, 0.9, 1.0, 1.1, 1.2, 1.33, 1.5, 1.7, 2.0, 2.4, 3.0};
 constexpr double kSame = 0.005;  // levels this close are one step
 
-bool is_default(double level) { return std::abs(level - 1.0) < kSame; }
+bool is_default(double level) {
+  return std::abs(level - 1.0) < kSame;
+}
 
 // The file's JSON, or null when it cannot be read or parsed.
 nlohmann::json read_json(const std::filesystem::path& file) {
@@ -102,7 +104,8 @@ Status ZoomLevels::set(const std::string& host, double level) {
 Status ZoomLevels::save() const {
   std::error_code code;
   std::filesystem::create_directories(m_file.parent_path(), code);
-  if (code) return make_error("cannot make " + m_file.parent_path().string() + ": " + code.message());
+  if (code)
+    return make_error("cannot make " + m_file.parent_path().string() + ": " + code.message());
   const std::string text = nlohmann::json(m_levels).dump(2) + "\n";
   std::string temporary = m_file.string() + ".XXXXXX";
   const int fd = ::mkstemp(temporary.data());
