@@ -10,10 +10,6 @@
 namespace fw::gtk {
 namespace {
 
-constexpr WebKitFindOptions kFindOptions = static_cast<WebKitFindOptions>(
-    WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND);
-constexpr guint kMostMatches = 1000;
-
 enum class Key {
   None,
   Find,
@@ -116,12 +112,6 @@ bool opens_a_window(WebKitContextMenuAction action) {
   }
 }
 
-GtkWidget* icon_button(const char* icon) {
-  GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_BUTTON);
-  gtk_widget_set_can_focus(button, FALSE);
-  return button;
-}
-
 }  // namespace
 
 TabControls::TabControls(WebKitWebView* view, TabTools texts,
@@ -131,19 +121,16 @@ TabControls::TabControls(WebKitWebView* view, TabTools texts,
       m_zoom(std::move(zoom)),
       m_open_external(std::move(open_external)),
       m_box(GObjectPtr<GtkWidget>::sink(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0))),
+      m_find(view, m_texts.match_of, m_texts.no_matches),
       m_open_action(
           GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("open-in-browser", nullptr))) {
-  build_find_bar();
+  gtk_box_pack_start(GTK_BOX(m_box.get()), m_find.widget(), FALSE, FALSE, 0);
   gtk_widget_set_vexpand(GTK_WIDGET(m_view), TRUE);
   gtk_box_pack_end(GTK_BOX(m_box.get()), GTK_WIDGET(m_view), TRUE, TRUE, 0);
   gtk_widget_show(m_box.get());
 
   m_hierarchy = Connection(m_box.get(), "hierarchy-changed", &TabControls::on_hierarchy, this);
   m_hidden = Connection(m_box.get(), "hide", &TabControls::on_hidden, this);
-  auto* finder = webkit_web_view_get_find_controller(m_view);
-  m_found = Connection(finder, "found-text", &TabControls::on_found, this);
-  m_counted = Connection(finder, "counted-matches", &TabControls::on_counted, this);
-  m_not_found = Connection(finder, "failed-to-find-text", &TabControls::on_not_found, this);
   m_load = Connection(m_view, "load-changed", &TabControls::on_load_changed, this);
   m_scroll = Connection(m_view, "scroll-event", &TabControls::on_scroll, this);
   m_button = Connection(m_view, "button-press-event", &TabControls::on_button, this);
@@ -154,45 +141,12 @@ TabControls::TabControls(WebKitWebView* view, TabTools texts,
 TabControls::~TabControls() {
   m_hierarchy.disconnect();
   m_window_key.disconnect();
-  m_search_changed.disconnect();
-  m_search_mode.disconnect();
-  m_next.disconnect();
-  m_previous.disconnect();
   m_hidden.disconnect();
-  m_found.disconnect();
-  m_counted.disconnect();
-  m_not_found.disconnect();
   m_load.disconnect();
   m_scroll.disconnect();
   m_button.disconnect();
   m_context_menu.disconnect();
   m_open.disconnect();
-}
-
-void TabControls::build_find_bar() {
-  m_bar = gtk_search_bar_new();
-  m_entry = gtk_search_entry_new();
-  gtk_entry_set_width_chars(GTK_ENTRY(m_entry), 30);
-  m_count = gtk_label_new("");
-  gtk_label_set_width_chars(GTK_LABEL(m_count), 14);
-  GtkWidget* previous = icon_button("go-up-symbolic");
-  GtkWidget* next = icon_button("go-down-symbolic");
-  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  gtk_box_pack_start(GTK_BOX(row), m_entry, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(row), m_count, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(row), previous, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(row), next, FALSE, FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(m_bar), row);
-  gtk_search_bar_connect_entry(GTK_SEARCH_BAR(m_bar), GTK_ENTRY(m_entry));
-  gtk_search_bar_set_show_close_button(GTK_SEARCH_BAR(m_bar), TRUE);
-  gtk_widget_show_all(m_bar);
-  gtk_box_pack_start(GTK_BOX(m_box.get()), m_bar, FALSE, FALSE, 0);
-
-  m_search_changed = Connection(m_entry, "search-changed", &TabControls::on_search_changed, this);
-  m_search_mode =
-      Connection(m_bar, "notify::search-mode-enabled", &TabControls::on_search_mode, this);
-  m_next = Connection(next, "clicked", &TabControls::on_next_clicked, this);
-  m_previous = Connection(previous, "clicked", &TabControls::on_previous_clicked, this);
 }
 
 bool TabControls::on_show() const {
@@ -217,17 +171,16 @@ gboolean TabControls::on_window_key(GtkWidget* window, GdkEventKey* event, TabCo
 }
 
 bool TabControls::handle_key(GtkWidget* window, const GdkEventKey& event) {
-  const bool in_find_bar =
-      gtk_search_bar_get_search_mode(find_bar()) != FALSE && gtk_widget_has_focus(m_entry) != FALSE;
+  const bool in_find_bar = m_find.has_focus();
   switch (key_of(window, event)) {
     case Key::Find:
-      open_find();
+      m_find.open();
       return true;
     case Key::FindNext:
-      find_next();
+      m_find.next();
       return true;
     case Key::FindPrevious:
-      find_previous();
+      m_find.previous();
       return true;
     case Key::ZoomIn:
       zoom_to(detail::zoom_in_step(webkit_web_view_get_zoom_level(m_view)));
@@ -245,13 +198,13 @@ bool TabControls::handle_key(GtkWidget* window, const GdkEventKey& event) {
       webkit_web_view_go_forward(m_view);
       return true;
     case Key::Enter:
-      if (in_find_bar) find_next();
+      if (in_find_bar) m_find.next();
       return in_find_bar;
     case Key::ShiftEnter:
-      if (in_find_bar) find_previous();
+      if (in_find_bar) m_find.previous();
       return in_find_bar;
     case Key::Escape:
-      if (in_find_bar) close_find();
+      if (in_find_bar) m_find.close();
       return in_find_bar;
     case Key::None:
       return false;
@@ -259,108 +212,8 @@ bool TabControls::handle_key(GtkWidget* window, const GdkEventKey& event) {
   return false;
 }
 
-// ---- find ----
-
-void TabControls::open_find() {
-  gtk_search_bar_set_search_mode(find_bar(), TRUE);
-  gtk_widget_grab_focus(m_entry);
-  if (!m_searched) search();
-}
-
-void TabControls::close_find() {
-  gtk_search_bar_set_search_mode(find_bar(), FALSE);  // on_search_mode does the rest
-}
-
-void TabControls::on_search_mode(GObject* /*bar*/, GParamSpec* /*spec*/, TabControls* self) {
-  if (gtk_search_bar_get_search_mode(self->find_bar()) != FALSE) return;
-  const bool had_focus = gtk_widget_has_focus(self->m_entry) != FALSE;
-  webkit_find_controller_search_finish(webkit_web_view_get_find_controller(self->m_view));
-  self->m_searched = false;
-  self->m_match = 0;
-  self->m_matches = 0;
-  gtk_label_set_text(self->find_count(), "");
-  if (had_focus) gtk_widget_grab_focus(GTK_WIDGET(self->m_view));
-}
-
 void TabControls::on_hidden(GtkWidget* /*widget*/, TabControls* self) {
-  self->close_find();
-}
-
-void TabControls::on_search_changed(GtkSearchEntry* /*entry*/, TabControls* self) {
-  if (gtk_search_bar_get_search_mode(self->find_bar()) != FALSE) self->search();
-}
-
-void TabControls::search() {
-  auto* finder = webkit_web_view_get_find_controller(m_view);
-  const char* text = gtk_entry_get_text(find_entry());
-  m_match = 0;
-  m_matches = 0;
-  m_searched = true;
-  if (text == nullptr || *text == '\0') {
-    webkit_find_controller_search_finish(finder);
-    gtk_label_set_text(find_count(), "");
-    return;
-  }
-  webkit_find_controller_count_matches(finder, text, kFindOptions, kMostMatches);
-  webkit_find_controller_search(finder, text, kFindOptions, kMostMatches);
-}
-
-void TabControls::find_next() {
-  if (gtk_search_bar_get_search_mode(find_bar()) == FALSE) {
-    open_find();
-    return;
-  }
-  if (m_matches == 0) return;
-  m_match = m_match % m_matches + 1;
-  webkit_find_controller_search_next(webkit_web_view_get_find_controller(m_view));
-  show_count();
-}
-
-void TabControls::find_previous() {
-  if (gtk_search_bar_get_search_mode(find_bar()) == FALSE) {
-    open_find();
-    return;
-  }
-  if (m_matches == 0) return;
-  m_match = m_match <= 1 ? m_matches : m_match - 1;
-  webkit_find_controller_search_previous(webkit_web_view_get_find_controller(m_view));
-  show_count();
-}
-
-void TabControls::show_count() {
-  if (m_matches == 0) {
-    gtk_label_set_text(find_count(), m_texts.no_matches.c_str());
-    return;
-  }
-  const auto text = std::to_string(std::max(m_match, 1U)) + " " + m_texts.match_of + " " +
-                    std::to_string(m_matches);
-  gtk_label_set_text(find_count(), text.c_str());
-}
-
-void TabControls::on_found(WebKitFindController* /*finder*/, guint count, TabControls* self) {
-  if (self->m_match == 0) self->m_match = 1;
-  if (self->m_matches == 0) self->m_matches = count;
-  self->show_count();
-}
-
-void TabControls::on_counted(WebKitFindController* /*finder*/, guint count, TabControls* self) {
-  self->m_matches = count;
-  if (count == 0) self->m_match = 0;
-  self->m_match = std::min(self->m_match, count);
-  self->show_count();
-}
-
-void TabControls::on_not_found(WebKitFindController* /*finder*/, TabControls* self) {
-  self->m_match = 0;
-  self->m_matches = 0;
-  self->show_count();
-}
-
-void TabControls::on_next_clicked(GtkButton* /*button*/, TabControls* self) {
-  self->find_next();
-}
-void TabControls::on_previous_clicked(GtkButton* /*button*/, TabControls* self) {
-  self->find_previous();
+  self->m_find.close();
 }
 
 // ---- zoom ----

@@ -12,6 +12,7 @@
 #include "fw/pinned.hpp"
 #include "fw/window.hpp"
 #include "glib/handles.hpp"
+#include "gtk/find_bar.hpp"
 #include "gtk/signal.hpp"
 
 namespace fw::gtk {
@@ -27,36 +28,19 @@ class TabControls : Pinned {
   // The find bar over the view: what goes into the window in the view's place.
   [[nodiscard]] GtkWidget* widget() const { return m_box.get(); }
 
-  // For tests: the find bar's parts.
-  [[nodiscard]] GtkSearchBar* find_bar() const { return GTK_SEARCH_BAR(m_bar); }
-  [[nodiscard]] GtkEntry* find_entry() const { return GTK_ENTRY(m_entry); }
-  [[nodiscard]] GtkLabel* find_count() const { return GTK_LABEL(m_count); }
+  // For tests.
+  [[nodiscard]] const FindBar& find_bar() const { return m_find; }
 
  private:
-  void build_find_bar();
   [[nodiscard]] bool on_show() const;
   bool handle_key(GtkWidget* window, const GdkEventKey& event);
-
-  void open_find();
-  void close_find();
-  void search();
-  void find_next();
-  void find_previous();
-  void show_count();
 
   void zoom_to(double level);
   void apply_zoom_of_page();
 
   static void on_hierarchy(GtkWidget* widget, GtkWidget* previous, TabControls* self);
   static gboolean on_window_key(GtkWidget* window, GdkEventKey* event, TabControls* self);
-  static void on_search_changed(GtkSearchEntry* entry, TabControls* self);
-  static void on_search_mode(GObject* bar, GParamSpec* spec, TabControls* self);
-  static void on_next_clicked(GtkButton* button, TabControls* self);
-  static void on_previous_clicked(GtkButton* button, TabControls* self);
   static void on_hidden(GtkWidget* widget, TabControls* self);
-  static void on_found(WebKitFindController* finder, guint count, TabControls* self);
-  static void on_counted(WebKitFindController* finder, guint count, TabControls* self);
-  static void on_not_found(WebKitFindController* finder, TabControls* self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, TabControls* self);
   static gboolean on_scroll(GtkWidget* widget, GdkEventScroll* event, TabControls* self);
   static gboolean on_button(GtkWidget* widget, GdkEventButton* event, TabControls* self);
@@ -69,26 +53,14 @@ class TabControls : Pinned {
   std::shared_ptr<detail::ZoomLevels> m_zoom;
   OpenExternal m_open_external;
   GObjectPtr<GtkWidget> m_box;
-  GtkWidget* m_bar = nullptr;    // held by the box
-  GtkWidget* m_entry = nullptr;  // held by the bar
-  GtkWidget* m_count = nullptr;
+  FindBar m_find;
   GObjectPtr<GSimpleAction> m_open_action;
   std::string m_menu_link;  // the link of the last menu that offered to open one
-  unsigned m_match = 0;     // 1-based; 0 while nothing is selected
-  unsigned m_matches = 0;
-  bool m_searched = false;  // a search ran for the entry's text
   double m_scrolled = 0;    // smooth wheel steps not yet turned into zoom
 
   Connection m_hierarchy;
   Connection m_window_key;
-  Connection m_search_changed;
-  Connection m_search_mode;
-  Connection m_next;
-  Connection m_previous;
   Connection m_hidden;
-  Connection m_found;
-  Connection m_counted;
-  Connection m_not_found;
   Connection m_load;
   Connection m_scroll;
   Connection m_button;

@@ -86,11 +86,11 @@ void pointer_over(const fw::AppRef& ref, const std::string& label,
 }
 
 std::string count_text(const fw::AppRef& ref) {
-  return gtk_label_get_text(controls(ref, "page")->find_count());
+  return gtk_label_get_text(controls(ref, "page")->find_bar().count());
 }
 
 bool find_bar_open(const fw::AppRef& ref) {
-  return gtk_search_bar_get_search_mode(controls(ref, "page")->find_bar()) == TRUE;
+  return controls(ref, "page")->find_bar().is_open();
 }
 
 std::string selected_id(const fw::AppRef& ref) {
