@@ -347,10 +347,12 @@ std::vector<std::string> menu_on_screen(GtkMenu** found) {
   return labels;
 }
 
-void right_click(const fw::AppRef& ref, const std::string& element) {
+// Right-clicks `element` at (dx, dy) from its top left corner.
+void right_click(const fw::AppRef& ref, const std::string& element, int dx = 5, int dy = 5) {
   const auto at = run_js(ref, "page",
                          "const r = document.getElementById('" + element +
-                             "').getBoundingClientRect(); return [r.x + 5, r.y + 5]");
+                             "').getBoundingClientRect(); return [r.x + " + std::to_string(dx) +
+                             ", r.y + " + std::to_string(dy) + "]");
   const auto point = nlohmann::json::parse(at.text);
   int x = 0;
   int y = 0;
@@ -432,7 +434,7 @@ TEST(GtkTabTools, DISABLED_SpellingInTheLocalesLanguages) {
       return run_js(ref, "page", "return document.getElementById('text').value").text ==
              "\"speling \"";
     })) << run_js(ref, "page", "return document.getElementById('text').value").text;
-    right_click(ref, "text");
+    right_click(ref, "text", 40, 20);  // the middle of the first word
     GtkMenu* menu = nullptr;
     ASSERT_TRUE(wait_until([&] { return !menu_on_screen(&menu).empty(); }));
     EXPECT_EQ(has(seen.actions, WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS), !language.empty());
