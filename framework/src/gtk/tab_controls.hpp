@@ -25,7 +25,7 @@ class TabControls : Pinned {
               OpenExternal open_external);
   ~TabControls();
 
-  // The find bar over the view: what goes into the window in the view's place.
+  // The find bar above the view, in one box: what the window places instead of the view.
   [[nodiscard]] GtkWidget* widget() const { return m_box.get(); }
 
   // For tests.
