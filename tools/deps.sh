@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev libx11-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev libx11-dev libenchant-2-dev hunspell-en-us
   nlohmann-json3-dev libbrotli-dev libpng-dev libicu-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick dbus dbus-x11 at-spi2-core desktop-file-utils

@@ -61,6 +61,8 @@ TEST_F(OpenLinkTest, AnAppLinkGetsOneViewThatFillsTheContentArea) {
   EXPECT_FALSE(opened.drop_handler);
   EXPECT_TRUE(opened.has_title_hook && opened.has_new_window_hook && opened.has_download_hook);
   EXPECT_FALSE(opened.has_navigation_hook);
+  ASSERT_TRUE(opened.tab_tools.has_value());  // find, zoom, back, the link menu
+  EXPECT_EQ(opened.tab_tools, view("quorva").tab_tools);
   EXPECT_EQ(active_label(), "bm-42");
   EXPECT_TRUE(main_window().visible);
 

@@ -59,12 +59,17 @@ TEST_F(AppTest, SetupMakesTheWindowViewsAndTray) {
   EXPECT_EQ(rail.bounds, (fw::LogicalRect{0, 0, 0, 820}));
   EXPECT_TRUE(rail.drop_handler);
   EXPECT_FALSE(rail.has_navigation_hook || rail.has_download_hook);
+  EXPECT_FALSE(rail.tab_tools.has_value()) << "the strip is no tab";
 
   const auto site = view("quorva");
   EXPECT_EQ(site.url, testing::service_url("/app?app=mac&appv=1.0.1"));
   EXPECT_EQ(site.bounds, (fw::LogicalRect{0, 0, 1280, 820}));
   EXPECT_FALSE(site.drop_handler);
   EXPECT_FALSE(site.has_title_hook);
+  ASSERT_TRUE(site.tab_tools.has_value());
+  EXPECT_EQ(site.tab_tools->match_of, "daripada");
+  EXPECT_EQ(site.tab_tools->no_matches, "Tiada padanan");
+  EXPECT_EQ(site.tab_tools->open_in_browser, "Buka dalam pelayar");
   EXPECT_TRUE(site.has_navigation_hook && site.has_new_window_hook && site.has_download_hook);
   ASSERT_FALSE(site.init_scripts.empty());
   EXPECT_EQ(site.init_scripts.back().source, site_init_script(kServiceHost));

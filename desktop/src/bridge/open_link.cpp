@@ -5,6 +5,7 @@
 #include "app/layout.hpp"
 #include "app/names.hpp"
 #include "app/state.hpp"
+#include "app/tab_tools.hpp"
 #include "bridge/downloads.hpp"
 #include "bridge/link_view.hpp"
 #include "bridge/view_recovery.hpp"
@@ -33,6 +34,7 @@ bool create_link_view(const fw::AppRef& app, const std::string& label, const fw:
   const std::string id_text = std::to_string(id);
   auto builder = fw::new_view_builder(label, fw::ViewContent::external(url));
   fw::disable_drop_handler(builder);
+  fw::enable_tab_tools(builder, content_view_tab_tools());
   fw::set_new_window_hook(builder, [app](const fw::Url& target, const fw::WindowFeatures& features) {
     return link_view_new_window(app, target, features);
   });

@@ -6,6 +6,7 @@
 #include "app/names.hpp"
 #include "app/recovery.hpp"
 #include "app/state.hpp"
+#include "app/tab_tools.hpp"
 #include "app/tray_menu.hpp"
 #include "bridge/downloads.hpp"
 #include "bridge/link_view.hpp"
@@ -89,6 +90,7 @@ fw::Status setup_app_with_args(const fw::AppRef& app, const std::vector<std::str
   fw::add_init_script(site, site_init_script(kServiceHost), true);
   // Files dropped on the site view go to the page, which takes uploads that way.
   fw::disable_drop_handler(site);
+  fw::enable_tab_tools(site, content_view_tab_tools());
   fw::set_navigation_hook(site, [app](const fw::Url& url) { return site_navigation_handler(app, url); });
   fw::set_new_window_hook(site, [app](const fw::Url& url, const fw::WindowFeatures& features) {
     return link_view_new_window(app, url, features);

@@ -36,6 +36,7 @@ struct ViewSpec {
   bool has_title_hook = false;
   bool has_download_hook = false;
   LogicalRect bounds;
+  std::optional<TabTools> tab_tools;
 };
 
 struct TraySpec {

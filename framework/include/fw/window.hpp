@@ -190,6 +190,17 @@ using TitleHook = std::function<void(const View&, const std::string&)>;
 using DownloadHook = std::function<bool(const View&, DownloadEvent&)>;
 using ViewEventHook = std::function<void(const View&, ViewEvent&)>;
 
+// What a browser tab gives a page: find in page (Ctrl+F), zoom kept per host across runs
+// (Ctrl+plus, Ctrl+minus, Ctrl+0, Ctrl+wheel), back and forward (Alt+Left, Alt+Right, the
+// mouse's side buttons), and a link menu with no items that open windows and one that hands
+// http(s) links to the system opener. The texts are the app's own words.
+struct TabTools {
+  std::string match_of;         // between the two numbers of "3 of 12"
+  std::string no_matches;       // the count when nothing matches
+  std::string open_in_browser;  // the link menu's item
+  bool operator==(const TabTools&) const = default;
+};
+
 struct ViewBuilder {
   std::string label;
   ViewContent content;
@@ -200,6 +211,7 @@ struct ViewBuilder {
   TitleHook title_hook;
   DownloadHook download_hook;
   ViewEventHook view_event_hook;
+  std::optional<TabTools> tab_tools;
 };
 
 ViewBuilder new_view_builder(std::string label, ViewContent content);
@@ -210,6 +222,7 @@ void set_new_window_hook(ViewBuilder& builder, NewWindowHook hook);
 void set_title_hook(ViewBuilder& builder, TitleHook hook);
 void set_download_hook(ViewBuilder& builder, DownloadHook hook);
 void set_view_event_hook(ViewBuilder& builder, ViewEventHook hook);
+void enable_tab_tools(ViewBuilder& builder, TabTools tools);
 
 class View {
  public:

@@ -44,6 +44,7 @@ backend::ViewSpec make_spec(const detail::AppCore& core, const ViewBuilder& buil
   spec.has_title_hook = static_cast<bool>(builder.title_hook);
   spec.has_download_hook = static_cast<bool>(builder.download_hook);
   spec.bounds = bounds;
+  spec.tab_tools = builder.tab_tools;
   return spec;
 }
 
@@ -72,6 +73,9 @@ void set_download_hook(ViewBuilder& builder, DownloadHook hook) {
 }
 void set_view_event_hook(ViewBuilder& builder, ViewEventHook hook) {
   builder.view_event_hook = std::move(hook);
+}
+void enable_tab_tools(ViewBuilder& builder, TabTools tools) {
+  builder.tab_tools = std::move(tools);
 }
 
 Result<View> add_child_view(const Window& window, ViewBuilder builder, LogicalPosition position,

@@ -6,8 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "core/paths/user_dirs.hpp"
 #include "glib/handles.hpp"
 #include "gtk/downloads.hpp"
+#include "gtk/spell_checking.hpp"
 #include "gtk/startup_notice.hpp"
 #include "gtk/window_icon.hpp"
 
@@ -17,6 +19,12 @@ namespace {
 Error no_window() { return make_error("no such window"); }
 Error no_view() { return make_error("no such view"); }
 Error not_available() { return make_error("not available"); }
+
+// Beside the app's other settings; with no home folder at all, under the root.
+std::filesystem::path zoom_levels_file(const std::string& identifier) {
+  const auto base = detail::config_home();
+  return (base ? *base : std::filesystem::path("/")) / identifier / "zoom.json";
+}
 
 // Docks match windows to the desktop entry by the identifier: WM_CLASS on X11 (both parts), the
 // app id (the program name) on Wayland. GTK would capitalise the class unless its command line
@@ -66,6 +74,9 @@ Status GtkBackend::attach(backend::EventSink& sink, const AppContext& context) {
   if (!start_toolkit(identifier)) return make_error("cannot open a display");
   *m_sink = &sink;
   m_web.emplace(identifier.empty() ? std::string("fw-app") : identifier, m_sink);
+  set_up_spell_checking(m_web->get());
+  m_zoom = std::make_shared<detail::ZoomLevels>(
+      zoom_levels_file(identifier.empty() ? std::string("fw-app") : identifier));
   m_downloads = Connection(m_web->get(), "download-started", &GtkBackend::on_download_started, this);
   set_default_window_icon(context.default_window_icon);
   m_network = Connection(g_network_monitor_get_default(), "network-changed",
@@ -156,6 +167,11 @@ Status GtkBackend::create_view(backend::WindowId window, const backend::ViewSpec
   if (parent == nullptr) return no_window();
   if (m_views.contains(spec.id)) return make_error("a view with this id exists");
   auto view = std::make_unique<NativeView>(spec, window, m_web->get(), m_web->settings(), m_sink);
+  if (spec.tab_tools) {
+    view->add_tab_controls(*spec.tab_tools, m_zoom, [this, alive = m_sink](const std::string& url) {
+      if (*alive != nullptr) (void)open_external(url);
+    });
+  }
   parent->place(view->widget(), spec.bounds);
   m_views.emplace(spec.id, std::move(view));
   return {};

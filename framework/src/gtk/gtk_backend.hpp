@@ -63,6 +63,7 @@ class GtkBackend final : public backend::Backend {
   MainLoop m_loop;
   SinkHandle m_sink = std::make_shared<backend::EventSink*>(nullptr);
   std::optional<WebContext> m_web;
+  std::shared_ptr<detail::ZoomLevels> m_zoom;  // of the views with a tab's tools
   Connection m_downloads;
   Connection m_network;
   std::map<backend::TimerId, TimeoutSource> m_timers;

@@ -81,7 +81,15 @@ NativeView::~NativeView() {
   m_drag_motion.disconnect();
   m_drag_drop.disconnect();
   m_channel.reset();
-  gtk_widget_destroy(widget());
+  GtkWidget* placed = widget();
+  m_tab.reset();
+  gtk_widget_destroy(placed);
+}
+
+void NativeView::add_tab_controls(const TabTools& texts, std::shared_ptr<detail::ZoomLevels> zoom,
+                                  OpenExternal open_external) {
+  m_tab = std::make_unique<TabControls>(m_view.get(), texts, std::move(zoom),
+                                        std::move(open_external));
 }
 
 void NativeView::add_scripts(const backend::ViewSpec& spec) {
@@ -108,7 +116,7 @@ void NativeView::apply(backend::ViewOp op) {
       gtk_widget_hide(widget());
       break;
     case backend::ViewOp::Focus:
-      gtk_widget_grab_focus(widget());
+      gtk_widget_grab_focus(GTK_WIDGET(m_view.get()));
       break;
     case backend::ViewOp::Print:
       print();

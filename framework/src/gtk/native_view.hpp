@@ -11,6 +11,7 @@
 #include "glib/handles.hpp"
 #include "gtk/command_channel.hpp"
 #include "gtk/signal.hpp"
+#include "gtk/tab_controls.hpp"
 #include "gtk/view_hooks.hpp"
 
 namespace fw::gtk {
@@ -21,10 +22,18 @@ class NativeView : Pinned {
              WebKitSettings* settings, const SinkHandle& sink);
   ~NativeView();
 
-  [[nodiscard]] GtkWidget* widget() const { return GTK_WIDGET(m_view.get()); }
+  // What the window places: the web view, or the tab's tools around it.
+  [[nodiscard]] GtkWidget* widget() const {
+    return m_tab ? m_tab->widget() : GTK_WIDGET(m_view.get());
+  }
   [[nodiscard]] WebKitWebView* web_view() const { return m_view.get(); }
   [[nodiscard]] const ViewHooks& hooks() const { return m_hooks; }
   [[nodiscard]] backend::WindowId window() const { return m_hooks.window; }
+
+  [[nodiscard]] TabControls* tab_controls() const { return m_tab.get(); }
+  // Before the view is placed in its window.
+  void add_tab_controls(const TabTools& texts, std::shared_ptr<detail::ZoomLevels> zoom,
+                        OpenExternal open_external);
 
   void apply(backend::ViewOp op);
   void load(const std::string& url);
@@ -73,6 +82,7 @@ class NativeView : Pinned {
   std::string m_load_after_error_page;
   Connection m_drag_motion;
   Connection m_drag_drop;
+  std::unique_ptr<TabControls> m_tab;
 };
 
 }  // namespace fw::gtk

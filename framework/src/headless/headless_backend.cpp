@@ -147,6 +147,7 @@ Status HeadlessBackend::create_view(backend::WindowId window, const backend::Vie
   v.bounds = spec.bounds;
   v.init_scripts = spec.init_scripts;
   v.drop_handler = spec.drop_handler;
+  v.tab_tools = spec.tab_tools;
   v.has_navigation_hook = spec.has_navigation_hook;
   v.has_new_window_hook = spec.has_new_window_hook;
   v.has_title_hook = spec.has_title_hook;

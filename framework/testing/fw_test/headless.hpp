@@ -38,6 +38,7 @@ struct ViewState {
   bool has_new_window_hook = false;
   bool has_title_hook = false;
   bool has_download_hook = false;
+  std::optional<TabTools> tab_tools;
   int print_requests = 0;
 };
 
