@@ -127,6 +127,13 @@ TEST_F(DesktopServicesTest, WithoutATrayHostACloseMinimisesUntilAHostAppears) {
   EXPECT_FALSE(window.visible);
   // The window is never closed: the site view goes on polling.
   EXPECT_EQ(window.views.size(), 2U);
+
+  // Brought back, it is no longer hidden: the host going leaves it as it is.
+  std::async(std::launch::async, [this] { second_instance_callback(app(), {"quorvane"}, "/"); }).get();
+  platform().tray_host_changed(false);
+  window = main_window();
+  EXPECT_TRUE(window.visible);
+  EXPECT_FALSE(window.minimized);
 }
 
 TEST_F(DesktopServicesTest, AWindowHiddenInTheTrayIsMinimisedWhenTheHostGoes) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +66,7 @@ struct Click {
   std::string click;
   std::string token;
   bool operator==(const Click&) const = default;
+  friend void PrintTo(const Click& c, std::ostream* os) { *os << c.click << " (token " << c.token << ")"; }
 };
 
 class NotificationClickTest : public ::testing::Test {
