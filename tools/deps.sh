@@ -7,6 +7,8 @@ packages=(
   nlohmann-json3-dev libbrotli-dev libpng-dev libicu-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick dbus dbus-x11 at-spi2-core desktop-file-utils
+  # the end-to-end run minimises a window: Xvfb has no window manager of its own
+  openbox x11-utils
   chromium nodejs hyperfine openssl python3 valgrind iproute2
   dpkg-dev debhelper dh-apparmor apparmor lintian appstream
 )

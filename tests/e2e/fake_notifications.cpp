@@ -1,6 +1,8 @@
 // Stands in for the desktop's notification server on the session bus: owns
-// org.freedesktop.Notifications, answers Notify with a fresh id and appends one line per
-// notification, "app<TAB>summary<TAB>body", to the log. Writes "ready" once the name is owned.
+// org.freedesktop.Notifications, lists the "actions" capability, answers Notify with a fresh id
+// and appends one line per notification, "app<TAB>summary<TAB>body", to the log, and
+// "id<TAB>summary<TAB>actions" to LOG.actions. Writes "ready" once the name is owned. SIGUSR1
+// clicks the newest notification: ActivationToken, then ActionInvoked "default".
 //
 //   fake_notifications LOG
 #include <gio/gio.h>
@@ -30,11 +32,25 @@ struct Server {
   std::unique_ptr<GMainLoop, LoopUnref> loop;
   guint32 next_id = 0;
   int status = 0;
+  GDBusConnection* connection = nullptr;
 };
 
-void append_line(const Server& server, const std::string& line) {
-  std::ofstream log(server.log_path, std::ios::app);
+void append_line(const std::string& path, const std::string& line) {
+  std::ofstream log(path, std::ios::app);
   log << line << '\n';
+}
+
+void append_line(const Server& server, const std::string& line) { append_line(server.log_path, line); }
+
+std::string joined_actions(GVariant* parameters) {
+  GVariant* list = g_variant_get_child_value(parameters, 5);
+  std::string out;
+  GVariantIter iter;
+  g_variant_iter_init(&iter, list);
+  const gchar* action = nullptr;
+  while (g_variant_iter_next(&iter, "&s", &action)) out += (out.empty() ? "" : ",") + std::string(action);
+  g_variant_unref(list);
+  return out;
 }
 
 void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
@@ -49,9 +65,12 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
     g_variant_get_child(parameters, 3, "&s", &summary);
     g_variant_get_child(parameters, 4, "&s", &body);
     append_line(server, std::string(app) + '\t' + summary + '\t' + body);
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", ++server.next_id));
+    ++server.next_id;
+    append_line(server.log_path + ".actions",
+                std::to_string(server.next_id) + '\t' + summary + '\t' + joined_actions(parameters));
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", server.next_id));
   } else if (name == "GetCapabilities") {
-    const gchar* caps[] = {"body", nullptr};
+    const gchar* caps[] = {"body", "actions", nullptr};
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
   } else if (name == "GetServerInformation") {
     g_dbus_method_invocation_return_value(invocation,
@@ -65,6 +84,7 @@ const GDBusInterfaceVTable k_vtable = {on_method, nullptr, nullptr, {}};
 
 void on_bus(GDBusConnection* connection, const gchar*, gpointer data) {
   auto& server = *static_cast<Server*>(data);
+  server.connection = connection;
   GError* error = nullptr;
   if (g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications",
                                         server.node->interfaces[0], &k_vtable, &server, nullptr,
@@ -87,6 +107,20 @@ void on_name_lost(GDBusConnection*, const gchar*, gpointer data) {
   g_main_loop_quit(server.loop.get());
 }
 
+void emit(const Server& server, const char* member, GVariant* args) {
+  g_dbus_connection_emit_signal(server.connection, nullptr, "/org/freedesktop/Notifications",
+                                "org.freedesktop.Notifications", member, args, nullptr);
+}
+
+gboolean on_click(gpointer data) {
+  const auto& server = *static_cast<Server*>(data);
+  if (server.connection != nullptr && server.next_id != 0) {
+    emit(server, "ActivationToken", g_variant_new("(us)", server.next_id, "e2e-click-token"));
+    emit(server, "ActionInvoked", g_variant_new("(us)", server.next_id, "default"));
+  }
+  return G_SOURCE_CONTINUE;
+}
+
 gboolean on_term(gpointer data) {
   g_main_loop_quit(static_cast<Server*>(data)->loop.get());
   return G_SOURCE_REMOVE;
@@ -105,6 +139,7 @@ int main(int argc, char** argv) {
   server.loop.reset(g_main_loop_new(nullptr, FALSE));
   g_unix_signal_add(SIGTERM, on_term, &server);
   g_unix_signal_add(SIGINT, on_term, &server);
+  g_unix_signal_add(SIGUSR1, on_click, &server);
   const guint owner = g_bus_own_name(G_BUS_TYPE_SESSION, "org.freedesktop.Notifications",
                                      G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, on_bus, on_name, on_name_lost,
                                      &server, nullptr);

@@ -8,24 +8,27 @@
 # By hand, as root, from the top of the tree:
 #   cmake --build build/e2e --target quorvane e2e_fake_notifications e2e_close_window
 #   tests/e2e/run_e2e.sh build/e2e/desktop/quorvane /tmp/qv-e2e \
-#     build/e2e/tests/e2e/e2e_fake_notifications build/e2e/tests/e2e/e2e_close_window
+#     build/e2e/tests/e2e/e2e_fake_notifications build/e2e/tests/e2e/e2e_close_window \
+#     build/e2e/tests/e2e/e2e_fake_watcher
 # then look at the screenshots in /tmp/qv-e2e and the logs in /tmp/qv-e2e/run/. The app's
 # profile and runtime folder, and the bus socket, live in a short folder under /tmp, removed
 # at the end.
 set -uo pipefail
 
-usage="usage: run_e2e.sh QUORVANE_BINARY OUT_DIR FAKE_NOTIFICATIONS_BINARY CLOSE_WINDOW_BINARY"
+usage="usage: run_e2e.sh QUORVANE_BINARY OUT_DIR FAKE_NOTIFICATIONS_BINARY CLOSE_WINDOW_BINARY FAKE_WATCHER_BINARY"
 app=$(realpath "${1:?$usage}")
 out=$(realpath -m "${2:?$usage}")
 notifier=$(realpath "${3:?$usage}")
 closer=$(realpath "${4:?$usage}")
+tray_watcher=$(realpath "${5:?$usage}")
 here=$(dirname "$(realpath "$0")")
 source "$here/sandbox.sh"
 
 if [[ -z "${QV_E2E_INSIDE:-}" ]]; then
-  blocker=$(qv_sandbox_blocker mount openssl node Xvfb dbus-daemon dbus-monitor gdbus import convert xdotool)
+  blocker=$(qv_sandbox_blocker mount openssl node Xvfb dbus-daemon dbus-monitor gdbus import convert xdotool openbox xprop)
   [[ -z "$blocker" ]] || qv_skip "$blocker"
-  [[ -x "$app" && -x "$notifier" && -x "$closer" ]] || { echo "missing binaries: $app $notifier $closer"; exit 1; }
+  [[ -x "$app" && -x "$notifier" && -x "$closer" && -x "$tray_watcher" ]] ||
+    { echo "missing binaries: $app $notifier $closer $tray_watcher"; exit 1; }
   # No private network namespace: with only a loopback interface, name lookups that ask for
   # configured address families (GLib's do) find nothing, even in /etc/hosts.
   QV_E2E_INSIDE=1 exec unshare --mount --propagation private "$0" "$@"
@@ -75,8 +78,19 @@ qv_pids+=($!)
 wait_for 5 test -s "$monitor" || true
 notifications="$run/notifications.log"
 "$notifier" "$notifications" 2> "$run/notifications.err" &
-qv_pids+=($!)
+notifier_pid=$!
+qv_pids+=($notifier_pid)
 wait_for 10 grep -qs '^ready$' "$notifications" || { echo "fake notification server did not start"; exit 1; }
+# A panel that shows tray icons; the last checks take it away.
+watcher_log="$run/watcher.log"
+start_tray_watcher() {
+  : > "$watcher_log"
+  "$tray_watcher" "$watcher_log" 2>> "$run/watcher.err" &
+  watcher_pid=$!
+  qv_pids+=($watcher_pid)
+  wait_for 10 grep -qs '^ready$' "$watcher_log"
+}
+start_tray_watcher || { echo "fake tray watcher did not start"; exit 1; }
 
 # ---- a fake browser and PDF reader: the defaults for https and PDF in the app's data dirs ----
 opened="$run/opened.log"
@@ -129,10 +143,10 @@ this_run() { tail -n "+$requests_from" "$requests"; }
 logged() { this_run | grep -qF "quorva.example $1"; }
 count_logged() { this_run | grep -cF "quorva.example $1" || true; }
 all_fetched() { logged "/app?" && logged /links/feed && logged "/notifications/feed?after=$1"; }
-launcher_count() {  # the count of the app's newest LauncherEntry Update that shows one, or nothing
+launcher_count() {  # the count of the app's newest LauncherEntry Update that shows one, or nothing [in $1]
   awk '/member=Update/ { getline; u = ($0 ~ /"application:\/\/com\.brellwick\.quorvane\.desktop"$/) }
        u && /"count"/ { getline; c = $NF }
-       u && /"count-visible"/ { getline; if ($NF == "true") last = c; u = 0 } END { print last }' "$monitor"
+       u && /"count-visible"/ { getline; if ($NF == "true") last = c; u = 0 } END { print last }' "${1:-$monitor}"
 }
 tray_tooltip() {
   local name
@@ -186,6 +200,11 @@ check "the site view fetched the start page and both feeds" 'echo "the service s
 check "start address /app?app=mac&appv=1.0.1" 'echo no such request' logged "/app?app=mac&appv=1.0.1"
 check "the unread count 3 reached the launcher badge" 'echo "last count shown: $(launcher_count)"' \
   wait_for 10 eval '[[ $(launcher_count) == 3 ]]'
+# A dock that starts after the count was sent: it hears the count within a minute.
+late_dock="$run/late-dock.log"
+dbus-monitor --session "type='signal',interface='com.canonical.Unity.LauncherEntry'" > "$late_dock" 2>&1 &
+qv_pids+=($!)
+late_dock_from=$(date +%s)
 check "tray tooltip Quorvane (3)" 'echo "tooltip is $(tray_tooltip || echo unreadable)"' wait_for 5 tooltip_shows "Quorvane (3)"
 check "no notifications on first use" 'echo "replayed: $(grep -v "^ready$" "$notifications" | tr "\n" "|")"' \
   eval '[[ $(grep -vc "^ready$" "$notifications") == 0 ]]'
@@ -306,6 +325,9 @@ if [[ -n "${QV_E2E_IDLE_SECONDS:-}" ]]; then
   done
   echo "PSS after ${QV_E2E_IDLE_SECONDS} s idle: ${pss} KiB ($(pgrep -g "$app_pgid" | wc -l) processes)"
 fi
+late_wait=$((70 - ($(date +%s) - late_dock_from)))
+check "a dock started after the count was sent shows 3 within 70 s" 'echo "it heard: $(launcher_count "$late_dock")"' \
+  wait_for $((late_wait > 1 ? late_wait : 1)) eval '[[ $(launcher_count "$late_dock") == 3 ]]'
 # WebKit writes local storage a little later; the second run needs the number on disk.
 stored() { grep -aqs quorva-desktop-last "$profile"/data/*/localstorage/*quorva.example*; }
 check "the last number seen reached local storage on disk" 'echo never written' wait_for 10 stored
@@ -340,6 +362,41 @@ status=$(second_start_status --hidden)
 check "a second start with --hidden exited 0" 'echo "exit status $status; $(tail -n 3 "$run/app-second-start.err")"' \
   eval '[[ $status == 0 ]]'
 check "the second start showed the window" 'echo not shown' wait_for 10 window_visible
+check "app still running" 'echo "app died: $(tail -n 5 "$run/app-second.err")"' app_alive
+
+# A click on the notification opens the window at the notifications page.
+notes_page() { this_run | grep -cx "quorva.example /notifications" || true; }
+check "the notification offered a click (the default action)" 'cat "$notifications.actions"' \
+  grep -qP '\tPeringatan\tdefault,' "$notifications.actions"
+find_window
+"$closer" "$window" || fail "could not send the close request"
+check "with a tray host a close request hid the window" 'echo still shown' wait_for 10 eval '! window_visible'
+kill -USR1 "$notifier_pid"
+check "a click on the notification showed the window" 'echo not shown' wait_for 10 window_visible
+check "… at the notifications page" 'this_run | tail -n 5 | tr "\n" " "' wait_for 10 eval '(($(notes_page) == 1))'
+
+# No tray host (GNOME Shell without an extension): a close request minimises the window, which
+# stays with the window manager and in the taskbar; once a host appears a close hides it again.
+openbox --sm-disable > "$run/openbox.log" 2>&1 &
+qv_pids+=($!)
+wait_for 10 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+wm_state() { xprop -id "$window" WM_STATE 2>/dev/null | awk '/window state:/ { print $3 }'; }
+in_taskbar() { xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$window")"; }
+kill "$watcher_pid"
+wait "$watcher_pid" 2>/dev/null
+sleep 1  # the bus tells the app the watcher went
+"$closer" "$window" || fail "could not send the close request"
+check "without a tray host a close request minimised the window (WM_STATE Iconic)" 'echo "WM_STATE $(wm_state)"' \
+  wait_for 10 eval '[[ $(wm_state) == Iconic ]]'
+check "… and it stayed in the taskbar" 'xprop -root _NET_CLIENT_LIST' in_taskbar
+status=$(second_start_status)
+check "a second start raised the minimised window" 'echo "WM_STATE $(wm_state), exit status $status"' \
+  wait_for 10 eval '[[ $(wm_state) == Normal ]] && window_visible'
+start_tray_watcher || fail "fake tray watcher did not start again"
+sleep 1
+"$closer" "$window" || fail "could not send the close request"
+check "with a tray host again a close request hid the window" 'echo "WM_STATE $(wm_state)"' \
+  wait_for 10 eval '! window_visible && ! in_taskbar'
 check "app still running" 'echo "app died: $(tail -n 5 "$run/app-second.err")"' app_alive
 stop_app
 

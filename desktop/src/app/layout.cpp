@@ -84,6 +84,11 @@ void eval_in_rail(const fw::AppRef& app, std::string script) {
 void show_main_window(const fw::AppRef& app) {
   const auto window = fw::find_window(app, kMainWindow);
   if (!window) return;
+  {
+    auto& host = fw::state_of<TrayHost>(app);
+    const std::lock_guard lock(host.mutex);
+    host.window_hidden = false;
+  }
   (void)fw::unminimize_window(*window);
   (void)fw::show_window(*window);
   (void)fw::focus_window(*window);

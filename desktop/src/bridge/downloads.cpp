@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "app/notification_click.hpp"
 #include "fw/plugins.hpp"
 
 namespace quorvane {
@@ -30,17 +31,26 @@ std::string extension_of(const std::filesystem::path& path) {
   return name.substr(dot + 1);
 }
 
+// A click on the notice opens a document or image itself; any other file only shows its folder,
+// so a click never runs what a page sent.
+std::string click_for(const std::filesystem::path& file) {
+  return open_file_click(opens_after_download(file) ? file : file.parent_path());
+}
+
 void finish(const fw::AppRef& app, const fw::DownloadFinished& done) {
   std::string body;
+  std::string click;
   if (!done.success) {
     body = "Muat turun gagal.";
   } else if (done.path) {
     if (opens_after_download(*done.path)) (void)fw::open_external(app, done.path->string());
     body = "Disimpan: " + done.path->string();
+    click = click_for(*done.path);
   } else {
     body = "Fail disimpan dalam folder Downloads.";
+    if (const auto downloads = fw::downloads_dir()) click = open_file_click(*downloads);
   }
-  (void)fw::show_notification(app, "Quorvane \u00b7 Muat turun", std::move(body));
+  (void)fw::show_notification(app, "Quorvane \u00b7 Muat turun", std::move(body), std::move(click));
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <optional>
 
 #include "app/layout.hpp"
+#include "app/notification_click.hpp"
 #include "app/state.hpp"
 #include "app/tray_menu.hpp"
+#include "bridge/dock_count.hpp"
 #include "fw/plugins.hpp"
 #include "fw/window.hpp"
 
@@ -25,7 +27,7 @@ void notify_command(const fw::CommandCall& call) {
   if (!title) return fw::answer_command(call, title.error());
   auto body = fw::command_string_arg(call, "notify", "body");
   if (!body) return fw::answer_command(call, body.error());
-  (void)fw::show_notification(app, std::move(*title), std::move(*body));
+  (void)fw::show_notification(app, std::move(*title), std::move(*body), kNotificationsClick);
   fw::answer_command(call, fw::Json(nullptr));
 }
 
@@ -48,14 +50,13 @@ void set_unread_command(const fw::CommandCall& call) {
   const auto count = fw::command_u32_arg(call, "set_unread", "n");
   if (!count) return fw::answer_command(call, count.error());
   const std::uint32_t n = *count;
-  // The site sends its count on every poll; a count already on show costs the desktop nothing.
-  // A strip that loads later is drawn from the stored count.
+  // The site sends its count on every poll; a count already on show costs the desktop nothing
+  // but the launcher's minutely repeat (dock_count.hpp). A strip that loads later is drawn from
+  // the stored count.
   if (!store_unread(app, n)) return fw::answer_command(call, fw::Json(nullptr));
   if (const auto tray = main_tray_icon(app)) (void)fw::set_tray_tooltip(*tray, unread_tooltip(n));
   eval_in_rail(app, site_badge_script(n));
-  if (const auto window = fw::find_window(app, kMainWindow)) {
-    (void)fw::set_app_badge(*window, n > 0 ? std::optional<std::int64_t>(n) : std::nullopt);
-  }
+  show_dock_count(app, n);
   fw::answer_command(call, fw::Json(nullptr));
 }
 

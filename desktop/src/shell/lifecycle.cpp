@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/layout.hpp"
+#include "app/notification_click.hpp"
 #include "app/recovery.hpp"
 #include "app/state.hpp"
 #include "bridge/dispatch.hpp"
@@ -15,6 +16,7 @@
 #include "config/generated_context.hpp"
 #include "fw/plugins.hpp"
 #include "shell/setup.hpp"
+#include "shell/tray_host.hpp"
 #include "shell/window_events.hpp"
 
 namespace quorvane {
@@ -25,6 +27,10 @@ void run_event_handler(const fw::AppRef& app, const fw::RunEvent& event) {
   if (event.kind == fw::RunEvent::Kind::NetworkChanged) {
     network_changed(app, event.network_available);
   }
+  if (event.kind == fw::RunEvent::Kind::NotificationClicked) {
+    notification_click_handler(app, event.notification_click);
+  }
+  if (event.kind == fw::RunEvent::Kind::TrayHostChanged) tray_host_changed(app, event.tray_host_present);
 }
 
 void second_instance_callback(const fw::AppRef& app, std::vector<std::string> /*args*/,
@@ -43,6 +49,7 @@ fw::AppBuilder make_app_builder() {
   fw::register_state<Active>(builder, kSiteView);
   fw::register_state<Unread>(builder);
   fw::register_state<Recovery>(builder);
+  fw::register_state<TrayHost>(builder);
   fw::set_command_handler(builder, dispatch_command);
   fw::set_setup_hook(builder, setup_app);
   fw::add_window_event_listener(builder, window_event_handler);

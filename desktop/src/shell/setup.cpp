@@ -21,6 +21,7 @@
 #include "fw/url.hpp"
 #include "fw/window.hpp"
 #include "shell/tray_events.hpp"
+#include "shell/tray_host.hpp"
 
 namespace quorvane {
 
@@ -69,6 +70,7 @@ fw::Status setup_app_with_args(const fw::AppRef& app, const std::vector<std::str
 
   auto window = make_main_window(app, hidden);
   if (!window) return window.error();
+  if (hidden) main_window_started_hidden(*window);
   const auto size = fw::read_window_size(*window);
   if (!size) return size.error();
   const auto scale = fw::read_scale_factor(*window);

@@ -1,6 +1,7 @@
 #include "shell/window_events.hpp"
 
 #include "app/layout.hpp"
+#include "shell/tray_host.hpp"
 
 namespace quorvane {
 
@@ -13,7 +14,7 @@ void window_event_handler(const fw::Window& window, const fw::WindowEvent& event
       break;
     case Kind::CloseRequested:
       // The window lives for the whole run so the site page keeps polling while hidden.
-      (void)fw::hide_window(window);
+      put_main_window_away(window);
       fw::veto_close(event);
       break;
     default:

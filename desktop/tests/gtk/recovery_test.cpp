@@ -34,6 +34,7 @@ fw_gtk_test::AppOptions app_options() {
     fw::register_state<Links>(builder);
     fw::register_state<Active>(builder, kSiteView);
     fw::register_state<Unread>(builder);
+    fw::register_state<TrayHost>(builder);
     fw::register_state<Recovery>(builder);
   };
   return options;

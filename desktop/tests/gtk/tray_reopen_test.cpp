@@ -29,6 +29,7 @@ TEST(TrayReopen, ALinkViewOpenedAgainShowsAndRaisesTheHiddenWindow) {
     fw::register_state<Links>(builder);
     fw::register_state<Active>(builder, kSiteView);
     fw::register_state<Unread>(builder);
+    fw::register_state<TrayHost>(builder);
     fw::register_state<Recovery>(builder);
   };
   fw_gtk_test::GtkApp app(std::move(options));

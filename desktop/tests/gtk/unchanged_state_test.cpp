@@ -40,6 +40,7 @@ fw_gtk_test::AppOptions site_app(const HttpServer& server) {
     fw::register_state<Links>(builder);
     fw::register_state<Active>(builder, kSiteView);
     fw::register_state<Unread>(builder);
+    fw::register_state<TrayHost>(builder);
   };
   return options;
 }

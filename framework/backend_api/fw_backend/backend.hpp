@@ -52,9 +52,13 @@ struct Notification {
   std::string app_id;
   std::string title;
   std::string body;
+  // What a click on the notification asks for; handed back by notification_clicked. Empty: the
+  // notification offers no click.
+  std::string click{};
 };
 
-enum class WindowOp { Show, Hide, Focus, Unminimize };
+// Minimize maps a hidden window minimised, so it sits in the taskbar.
+enum class WindowOp { Show, Hide, Focus, Unminimize, Minimize };
 
 // The launcher's start-up feedback of a later start that was handed over to this copy.
 struct StartupNotice {
@@ -94,6 +98,10 @@ class EventSink : Pinned {
   virtual void page_call(PageCall call, PageReply reply) = 0;
   virtual void tray_icon_event(const TrayIconEvent& event) = 0;
   virtual void tray_menu_event(const std::string& tray_id, const MenuEvent& event) = 0;
+  // The user clicked one of this app's notifications; `click` is the one it was shown with.
+  virtual void notification_clicked(const std::string& click) { (void)click; }
+  // Whether a tray host (a panel that shows tray icons) runs; sent when first known and on change.
+  virtual void tray_host_changed(bool present) { (void)present; }
   // For the built-in page scheme.
   virtual std::optional<ResolvedAsset> asset(std::string_view url_path) = 0;
 };

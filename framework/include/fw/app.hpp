@@ -62,12 +62,16 @@ struct RunEvent {
     TrayEvent,
     Opened,
     Tick,
-    NetworkChanged
+    NetworkChanged,
+    NotificationClicked,
+    TrayHostChanged
   };
   Kind kind = Kind::Ready;
   bool has_visible_windows = false;  // Reopen only
   int exit_code = 0;                  // ExitRequested and Exit
   bool network_available = false;     // NetworkChanged: the system has a usable network now
+  std::string notification_click{};   // NotificationClicked: the click it was shown with
+  bool tray_host_present = false;     // TrayHostChanged: a panel shows tray icons
 };
 
 using SetupHook = std::function<Status(const AppRef&)>;

@@ -53,6 +53,9 @@ std::unique_ptr<Plugin> single_instance_plugin(SecondInstanceCallback callback);
 std::unique_ptr<Plugin> notification_plugin();
 // Shows a notification under the application's identity, never waiting for the desktop.
 Status show_notification(const AppRef& app, std::string title, std::string body);
+// The same, offering a click where the desktop supports it; a click comes back as the run event
+// NotificationClicked carrying `click`.
+Status show_notification(const AppRef& app, std::string title, std::string body, std::string click);
 
 // ---- system opener ----
 std::unique_ptr<Plugin> opener_plugin();

@@ -95,6 +95,8 @@ Status show_window(const Window& window);
 Status hide_window(const Window& window);
 Status focus_window(const Window& window);
 Status unminimize_window(const Window& window);
+// Minimises the window; a hidden one is shown minimised, in the taskbar.
+Status minimize_window(const Window& window);
 // A count on the application's launcher/dock icon; nothing clears it.
 Status set_app_badge(const Window& window, std::optional<std::int64_t> count);
 

@@ -107,6 +107,20 @@ void CoreSink::tray_menu_event(const std::string& tray_id, const MenuEvent& even
   hook(m_core.ref(), event);
 }
 
+void CoreSink::notification_clicked(const std::string& click) {
+  RunEvent event;
+  event.kind = RunEvent::Kind::NotificationClicked;
+  event.notification_click = click;
+  run_event(event);
+}
+
+void CoreSink::tray_host_changed(bool present) {
+  RunEvent event;
+  event.kind = RunEvent::Kind::TrayHostChanged;
+  event.tray_host_present = present;
+  run_event(event);
+}
+
 std::optional<ResolvedAsset> CoreSink::asset(std::string_view url_path) {
   return resolve_asset(m_core.context.embedded_assets, url_path);
 }

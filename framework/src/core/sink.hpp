@@ -24,6 +24,8 @@ class CoreSink final : public backend::EventSink {
   void page_call(backend::PageCall call, backend::PageReply reply) override;
   void tray_icon_event(const TrayIconEvent& event) override;
   void tray_menu_event(const std::string& tray_id, const MenuEvent& event) override;
+  void notification_clicked(const std::string& click) override;
+  void tray_host_changed(bool present) override;
   std::optional<ResolvedAsset> asset(std::string_view url_path) override;
 
  private:

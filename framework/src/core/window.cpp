@@ -90,6 +90,10 @@ Status unminimize_window(const Window& window) {
   return window_op(window, backend::WindowOp::Unminimize);
 }
 
+Status minimize_window(const Window& window) {
+  return window_op(window, backend::WindowOp::Minimize);
+}
+
 Status set_app_badge(const Window& window, std::optional<std::int64_t> count) {
   return post_window_op(window, [count](backend::Backend& b, backend::WindowId id) {
     return b.set_badge(id, count);

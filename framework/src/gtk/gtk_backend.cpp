@@ -88,6 +88,13 @@ Status GtkBackend::attach(backend::EventSink& sink, const AppContext& context) {
       },
       [target](const std::string& tray, const MenuEvent& event) {
         if (*target != nullptr) (*target)->tray_menu_event(tray, event);
+      },
+      // The sink is cleared first when the backend goes, so `this` is only reached while it lives.
+      [this, target](const std::string& click, const std::string& token) {
+        if (*target != nullptr) notification_clicked(click, token);
+      },
+      [target](bool present) {
+        if (*target != nullptr) (*target)->tray_host_changed(present);
       }};
   m_desktop = std::make_unique<linux_desktop::DesktopServices>(
       linux_desktop::DesktopIdentity{context.app_config.product_name, identifier,
@@ -154,6 +161,15 @@ void GtkBackend::end_activation(const backend::StartupNotice& notice) {
   if (m_pending_activation != notice) return;  // a window took it, or a later start replaced it
   complete_startup(notice);
   m_pending_activation.reset();
+}
+
+void GtkBackend::notification_clicked(const std::string& click, const std::string& token) {
+  // The server's token stands for both kinds of launcher feedback: GTK takes it as a startup id
+  // on X11 and as an activation token on Wayland.
+  const backend::StartupNotice notice{token, token};
+  if (!notice.empty()) begin_activation(notice);
+  (*m_sink)->notification_clicked(click);
+  if (!notice.empty()) end_activation(notice);
 }
 
 Status GtkBackend::set_badge(backend::WindowId id, std::optional<std::int64_t> count) {

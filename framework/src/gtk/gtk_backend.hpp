@@ -59,6 +59,7 @@ class GtkBackend final : public backend::Backend {
                                   GtkBackend* self);
   static void on_network_changed(GNetworkMonitor* monitor, gboolean available, GtkBackend* self);
   void close_window(backend::WindowId id);
+  void notification_clicked(const std::string& click, const std::string& token);
 
   MainLoop m_loop;
   SinkHandle m_sink = std::make_shared<backend::EventSink*>(nullptr);

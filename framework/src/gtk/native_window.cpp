@@ -102,6 +102,11 @@ void NativeWindow::apply(backend::WindowOp op) {
     case backend::WindowOp::Unminimize:
       gtk_window_deiconify(window);
       break;
+    case backend::WindowOp::Minimize:
+      // Iconified before it is mapped, a hidden window is mapped minimised.
+      gtk_window_iconify(window);
+      gtk_widget_show(m_window.get());
+      break;
   }
 }
 

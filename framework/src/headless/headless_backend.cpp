@@ -122,6 +122,11 @@ Status HeadlessBackend::window_op(backend::WindowId id, backend::WindowOp op) {
       w->state.focused = true;
       break;
     case backend::WindowOp::Unminimize: w->state.minimized = false; break;
+    case backend::WindowOp::Minimize:
+      w->state.visible = true;
+      w->state.minimized = true;
+      w->state.focused = false;
+      break;
   }
   return {};
 }
@@ -131,6 +136,7 @@ Status HeadlessBackend::set_badge(backend::WindowId id, std::optional<std::int64
   auto* w = find_window(id);
   if (w == nullptr) return no_window(id);
   w->state.badge = count;
+  ++w->state.badge_sends;
   return {};
 }
 

@@ -79,6 +79,8 @@ class HeadlessBackend final : public backend::Backend, public Platform {
                                 const std::optional<std::string>& page_url) override;
   bool view_event(const std::string& view, ViewEvent event) override;
   void network_changed(bool available) override;
+  void notification_clicked(const std::string& click) override;
+  void tray_host_changed(bool present) override;
   void advance_clock(std::chrono::milliseconds by) override;
   std::vector<std::chrono::milliseconds> timers() override;
   void fail(Fault op, bool on) override;

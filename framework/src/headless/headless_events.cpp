@@ -234,6 +234,24 @@ void HeadlessBackend::network_changed(bool available) {
       false);
 }
 
+void HeadlessBackend::notification_clicked(const std::string& click) {
+  (void)on_loop(
+      [this, click] {
+        m_sink->notification_clicked(click);
+        return true;
+      },
+      false);
+}
+
+void HeadlessBackend::tray_host_changed(bool present) {
+  (void)on_loop(
+      [this, present] {
+        m_sink->tray_host_changed(present);
+        return true;
+      },
+      false);
+}
+
 void HeadlessBackend::advance_clock(std::chrono::milliseconds by) {
   (void)on_loop(
       [this, by] {

@@ -5,10 +5,12 @@
 #include <atomic>
 
 #include "launcher_badge.hpp"
+#include "notification_center.hpp"
 #include "notifier.hpp"
 #include "opener.hpp"
 #include "session_bus.hpp"
 #include "status_notifier_item.hpp"
+#include "tray_host_watch.hpp"
 
 namespace fw::linux_desktop {
 
@@ -34,10 +36,30 @@ bool image_fits(const Image& image) {
 }  // namespace
 
 DesktopServices::DesktopServices(DesktopIdentity identity, DesktopCallbacks callbacks)
-    : m_identity(std::move(identity)), m_callbacks(std::move(callbacks)), m_bus(std::make_unique<SessionBus>()) {}
+    : m_identity(std::move(identity)),
+      m_callbacks(std::move(callbacks)),
+      m_bus(std::make_unique<SessionBus>()),
+      m_notifications(std::make_unique<NotificationCenter>(
+          [this](const std::string& click, const std::string& token) {
+            if (m_callbacks.notification_clicked) m_callbacks.notification_clicked(click, token);
+          })),
+      m_tray_host(std::make_unique<TrayHostWatch>([this](bool present) {
+        if (m_callbacks.tray_host_changed) m_callbacks.tray_host_changed(present);
+      })) {
+  // First in the bus's queue, so every notification finds the center attached.
+  (void)m_bus->when_open([this](GDBusConnection& connection) {
+    m_notifications->attach(connection);
+    m_tray_host->attach(connection);
+  });
+}
 
-// Trays go first: the bus may still hold queued work that points at them, and is cancelled after.
-DesktopServices::~DesktopServices() { m_trays.clear(); }
+// Trays and watchers go first: the bus may still hold queued work that points at them, and is
+// cancelled after.
+DesktopServices::~DesktopServices() {
+  m_trays.clear();
+  m_tray_host.reset();
+  m_notifications.reset();
+}
 
 Status DesktopServices::bus_failure() const {
   return make_error(m_bus->failure().value_or("session bus unavailable"));
@@ -107,9 +129,10 @@ Status DesktopServices::set_tray_icon(const std::string& id, const std::optional
 Status DesktopServices::show_notification(const backend::Notification& notification) {
   const std::string entry = without_desktop_suffix(m_identity.desktop_id);
   NotifierIdentity identity{m_identity.app_name, entry, entry};
-  const bool reachable = m_bus->when_open([identity = std::move(identity), notification](GDBusConnection& c) {
-    send_notification(c, identity, notification);
-  });
+  const bool reachable = m_bus->when_open(
+      [center = m_notifications.get(), identity = std::move(identity), notification](GDBusConnection&) {
+        center->send(identity, notification);
+      });
   return reachable ? Status{} : bus_failure();
 }
 

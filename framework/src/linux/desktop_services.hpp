@@ -24,8 +24,10 @@
 
 namespace fw::linux_desktop {
 
+class NotificationCenter;
 class SessionBus;
 class StatusNotifierItem;
+class TrayHostWatch;
 
 struct DesktopIdentity {
   std::string app_name;    // shown by notification servers and as the tray's title
@@ -36,6 +38,9 @@ struct DesktopIdentity {
 struct DesktopCallbacks {
   std::function<void(const TrayIconEvent&)> tray_icon_event;
   std::function<void(const std::string& tray_id, const MenuEvent&)> tray_menu_event;
+  // A click on a notification shown with a click; the token lets a window take the focus.
+  std::function<void(const std::string& click, const std::string& activation_token)> notification_clicked{};
+  std::function<void(bool present)> tray_host_changed{};
 };
 
 class DesktopServices : Pinned {
@@ -63,6 +68,8 @@ class DesktopServices : Pinned {
   DesktopIdentity m_identity;
   DesktopCallbacks m_callbacks;
   std::unique_ptr<SessionBus> m_bus;
+  std::unique_ptr<NotificationCenter> m_notifications;
+  std::unique_ptr<TrayHostWatch> m_tray_host;
   std::map<std::string, std::unique_ptr<StatusNotifierItem>> m_trays;
 };
 

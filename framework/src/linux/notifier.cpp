@@ -19,7 +19,8 @@ std::string escape_body_markup(std::string_view text) {
   return out;
 }
 
-GVariant* notify_arguments(const NotifierIdentity& identity, const backend::Notification& notification) {
+GVariant* notify_arguments(const NotifierIdentity& identity, const backend::Notification& notification,
+                           bool clickable) {
   const std::string app_name = valid_utf8(notification.app_name.empty() ? identity.app_name : notification.app_name);
   GVariantBuilder hints;
   g_variant_builder_init(&hints, variant_type("a{sv}"));
@@ -29,8 +30,10 @@ GVariant* notify_arguments(const NotifierIdentity& identity, const backend::Noti
   }
   const std::string title = valid_utf8(notification.title);
   const std::string body = escape_body_markup(valid_utf8(notification.body));
+  // An action is a key and its label; the label of "default" is not shown.
+  const gchar* const actions[] = {"default", "Buka", nullptr};
   return g_variant_new("(susss@as@a{sv}i)", app_name.c_str(), 0U, identity.app_icon.c_str(),
-                       title.c_str(), body.c_str(), g_variant_new_strv(nullptr, 0),
+                       title.c_str(), body.c_str(), g_variant_new_strv(actions, clickable ? 2 : 0),
                        g_variant_builder_end(&hints), -1);
 }
 

@@ -18,8 +18,10 @@ struct NotifierIdentity {
 // Servers may read simple markup in a body; escaping keeps a service's text literal.
 std::string escape_body_markup(std::string_view text);
 
-// The Notify call's arguments, floating.
-GVariant* notify_arguments(const NotifierIdentity& identity, const backend::Notification& notification);
+// The Notify call's arguments, floating. With `clickable`, the notification offers the
+// server's "default" action, which most servers invoke on a click of the notification itself.
+GVariant* notify_arguments(const NotifierIdentity& identity, const backend::Notification& notification,
+                           bool clickable = false);
 
 void send_notification(GDBusConnection& connection, const NotifierIdentity& identity,
                        const backend::Notification& notification);

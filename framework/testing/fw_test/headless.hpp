@@ -53,6 +53,7 @@ struct WindowState {
   bool minimized = false;
   bool focused = false;
   std::optional<std::int64_t> badge;
+  int badge_sends = 0;  // every set_badge, also of the count on show
   std::vector<ViewState> views;  // in creation order
 };
 
@@ -112,6 +113,9 @@ class Platform {
   // A load or process event of the view, as the engine would raise it; false without the view.
   virtual bool view_event(const std::string& view, ViewEvent event) = 0;
   virtual void network_changed(bool available) = 0;
+  // The user clicked a notification shown with `click`.
+  virtual void notification_clicked(const std::string& click) = 0;
+  virtual void tray_host_changed(bool present) = 0;
   // A page command from the view's current page (or from `page_url` when given; a URL under
   // the asset scheme counts as local). The future settles when the call is answered.
   virtual std::future<Answer> call(const std::string& view, const std::string& name,

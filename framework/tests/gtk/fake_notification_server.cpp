@@ -9,7 +9,7 @@ namespace fw_gtk_test {
 
 using fw::linux_desktop::testing::k_notifications_interface;
 
-FakeNotificationServer::FakeNotificationServer() {
+FakeNotificationServer::FakeNotificationServer(bool lists_actions) : m_lists_actions(lists_actions) {
   m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (m_bus == nullptr) return;
   m_node = g_dbus_node_info_new_for_xml(k_notifications_interface, nullptr);
@@ -33,6 +33,15 @@ FakeNotificationServer::~FakeNotificationServer() {
   if (m_bus != nullptr) g_object_unref(m_bus);
 }
 
+void FakeNotificationServer::click(guint32 id, const char* token) {
+  for (auto* signal : {"ActivationToken", "ActionInvoked"}) {
+    const bool is_token = std::strcmp(signal, "ActivationToken") == 0;
+    g_dbus_connection_emit_signal(m_bus, nullptr, "/org/freedesktop/Notifications",
+                                  "org.freedesktop.Notifications", signal,
+                                  g_variant_new("(us)", id, is_token ? token : "default"), nullptr);
+  }
+}
+
 void FakeNotificationServer::on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                      const gchar* method, GVariant* parameters,
                                      GDBusMethodInvocation* invocation, gpointer data) {
@@ -43,9 +52,16 @@ void FakeNotificationServer::on_call(GDBusConnection*, const gchar*, const gchar
     g_variant_get_child(parameters, 3, "&s", &summary);
     g_variant_get_child(parameters, 4, "&s", &body);
     self->shown.emplace_back(summary, body);
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 1u));
+    GVariant* actions = g_variant_get_child_value(parameters, 5);
+    gchar* printed = g_variant_print(actions, FALSE);
+    self->actions.emplace_back(printed);
+    g_free(printed);
+    g_variant_unref(actions);
+    g_dbus_method_invocation_return_value(invocation,
+                                          g_variant_new("(u)", static_cast<guint32>(self->shown.size())));
   } else if (std::strcmp(method, "GetCapabilities") == 0) {
-    g_dbus_method_invocation_return_value(invocation, g_variant_new_parsed("(['body'],)"));
+    g_dbus_method_invocation_return_value(
+        invocation, g_variant_new_parsed(self->m_lists_actions ? "(['body', 'actions'],)" : "(['body'],)"));
   } else if (std::strcmp(method, "GetServerInformation") == 0) {
     g_dbus_method_invocation_return_value(invocation,
                                           g_variant_new("(ssss)", "fake", "test", "1", "1.2"));

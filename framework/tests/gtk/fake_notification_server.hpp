@@ -12,11 +12,17 @@ namespace fw_gtk_test {
 
 class FakeNotificationServer : fw::Pinned {
  public:
-  FakeNotificationServer();
+  // With `lists_actions`, GetCapabilities names "actions".
+  explicit FakeNotificationServer(bool lists_actions = false);
   ~FakeNotificationServer();
 
-  // (summary, body) of every Notify call, in order.
+  // A click on notification `id`, as a server reports one: its activation token, then the
+  // "default" action.
+  void click(guint32 id, const char* token);
+
+  // (summary, body) of every Notify call, in order; ids count from 1.
   std::vector<std::pair<std::string, std::string>> shown;
+  std::vector<std::string> actions;  // the actions argument of each, printed
   bool owned = false;
 
  private:
@@ -24,6 +30,7 @@ class FakeNotificationServer : fw::Pinned {
                       const gchar* interface, const gchar* method, GVariant* parameters,
                       GDBusMethodInvocation* invocation, gpointer data);
 
+  bool m_lists_actions = false;
   GDBusConnection* m_bus = nullptr;
   GDBusNodeInfo* m_node = nullptr;
   guint m_object = 0;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -12,8 +13,13 @@ class SilentServer {
  public:
   SilentServer() {
     m_peer.export_object("/org/freedesktop/Notifications", k_notifications_interface,
-                         [this](const std::string&, const std::string&, GVariant* parameters,
+                         [this](const std::string&, const std::string& method, GVariant* parameters,
                                 GDBusMethodInvocation* invocation) {
+                           // Asked once per server before anything is sent; only Notify stays unanswered.
+                           if (method == "GetCapabilities") {
+                             g_dbus_method_invocation_return_value(invocation, g_variant_new_parsed("(['body'],)"));
+                             return;
+                           }
                            calls.push_back(printed(parameters));
                            m_held.push_back(invocation);
                          });
@@ -68,9 +74,14 @@ TEST_F(NotificationTest, WithoutAServerTheCallReturnsAtOnce) {
 
   auto server = std::make_unique<SilentServer>();
   ASSERT_TRUE(services->show_notification({"", "", "later", ""}).ok());
-  ASSERT_TRUE(run_until([&] { return !server->calls.empty(); }));
-  ASSERT_EQ(server->calls.size(), 1U);
-  EXPECT_NE(server->calls[0].find("'later'"), std::string::npos) << server->calls[0];
+  // The earlier ones may still reach the server if it came up before they were sent; nothing
+  // waits behind them, so "later" comes last and once.
+  const auto later = [&] {
+    return std::count_if(server->calls.begin(), server->calls.end(),
+                         [](const std::string& call) { return call.find("'later'") != std::string::npos; });
+  };
+  ASSERT_TRUE(run_until([&] { return later() == 1; }));
+  EXPECT_NE(server->calls.back().find("'later'"), std::string::npos) << server->calls.back();
 }
 
 TEST_F(NotificationTest, BadgeUpdatesNameTheDesktopEntry) {

@@ -44,11 +44,15 @@ class NotificationPlugin final : public Plugin {
 std::unique_ptr<Plugin> notification_plugin() { return std::make_unique<NotificationPlugin>(); }
 
 Status show_notification(const AppRef& app, std::string title, std::string body) {
+  return show_notification(app, std::move(title), std::move(body), std::string());
+}
+
+Status show_notification(const AppRef& app, std::string title, std::string body, std::string click) {
   auto& core = app.core();
   if (!core.has_notifications) return make_error("the notifications plugin is not registered");
   const auto& config = core.context.app_config;
-  return core.backend().show_notification(
-      backend::Notification{config.product_name, config.identifier, std::move(title), std::move(body)});
+  return core.backend().show_notification(backend::Notification{
+      config.product_name, config.identifier, std::move(title), std::move(body), std::move(click)});
 }
 
 }  // namespace fw
