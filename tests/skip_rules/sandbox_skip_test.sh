@@ -61,7 +61,7 @@ printf '#!/bin/sh\necho 1000\n' > "$fake_bin/id"
 chmod +x "$fake_bin/id"
 e2e=$(dirname "$(realpath "$0")")/../e2e
 scripts=(
-  "run_e2e.sh /bin/true /tmp/qv-skip-test-unused /bin/true /bin/true|needs root for a private mount namespace"
+  "run_e2e.sh /bin/true /tmp/qv-skip-test-unused /bin/true /bin/true /bin/true|needs root for a private mount namespace"
   "demo_test.sh /bin/true /tmp/qv-skip-test-unused|needs root for a private mount namespace"
   "port_in_use_test.sh|needs root to listen on port 443"
 )
