@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick dbus dbus-x11 at-spi2-core desktop-file-utils
   chromium nodejs hyperfine openssl python3 valgrind iproute2
+  bubblewrap xdg-dbus-proxy
   dpkg-dev lintian appstream
 )
 # A Node.js from elsewhere may already bring npm; Debian's npm would conflict with it.
