@@ -32,7 +32,7 @@ mounts)  # root, in a private mount namespace: the service and its trust, then t
   qv_make_short_dir || exit 1
   chmod 755 "$qv_short_dir" "$out" "$run"
   profile="$qv_short_dir/user"
-  mkdir -p "$profile"/{home,data,config,cache,runtime,bus}
+  mkdir -p "$profile"/{home,data,config,cache,runtime,sockets}
   chmod 700 "$profile/runtime"
   chown -R "$user_id:$user_id" "$profile"
   trap qv_stop_started EXIT
@@ -75,7 +75,7 @@ user)  # uid 1000, no capabilities, no user namespaces: a display, a bus and the
   trap cleanup EXIT
   trap 'exit 143' TERM INT HUP
   qv_start_xvfb "$profile" || exit 1
-  qv_start_session_bus "$profile" "$profile/bus" || exit 1
+  qv_start_session_bus "$profile" "$profile/sockets" || exit 1
   unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
   env HOME="$profile/home" XDG_DATA_HOME="$profile/data" XDG_CONFIG_HOME="$profile/config" \
     XDG_CACHE_HOME="$profile/cache" XDG_RUNTIME_DIR="$profile/runtime" GDK_BACKEND=x11 \
