@@ -10,6 +10,7 @@ packages=(
   # the end-to-end run minimises a window: Xvfb has no window manager of its own
   openbox x11-utils
   chromium nodejs hyperfine openssl python3 valgrind iproute2
+  bubblewrap xdg-dbus-proxy
   dpkg-dev debhelper dh-apparmor apparmor lintian appstream
 )
 # A Node.js from elsewhere may already bring npm; Debian's npm would conflict with it.

@@ -1,8 +1,8 @@
 #!/bin/bash
 # The figures a user asks for, each as a ratio against its baseline measured in the same run:
-# start-up (first paint, load event), memory after an idle minute, CPU time hidden in the tray
-# (against the bare program polling as the site script does: bare-polling), memory growth over a
-# soak, the page-to-native round trip, one access check and one set_unread that changes nothing.
+# start-up (first paint, load event), memory after an idle minute (both also against the app with
+# its web sandbox off: app-unsandboxed), CPU time hidden in the tray (against the bare program
+# polling as the site script does: bare-polling), memory growth over a soak, the page-to-native round trip, one access check and one set_unread that changes nothing.
 #
 # The real quorvane binary runs against the end-to-end run's fake service (fake_service.js
 # --perf) on port 443, inside the same private mount namespace (tests/e2e/sandbox.sh) whose
@@ -164,6 +164,8 @@ set_command() {  # name [hidden]: the program's command line, into cmd
   local hidden=${2:+1}
   case $1 in
     app) cmd=("$app" ${hidden:+--hidden}) ;;
+    # The engine's own switch turns its web sandbox off: the app's cost of the sandbox.
+    app-unsandboxed) cmd=(env WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 "$app" ${hidden:+--hidden}) ;;
     bare) cmd=(env ${hidden:+PERF_HIDDEN=1} "$bare2" "$qv_top/dist" rail.html "$site") ;;
     bare-polling) cmd=(env PERF_POLL=1 ${hidden:+PERF_HIDDEN=1} "$bare2" "$qv_top/dist" rail.html "$site") ;;
     bare-hw-never) cmd=(env PERF_HW=never ${hidden:+PERF_HIDDEN=1} "$bare2" "$qv_top/dist" rail.html "$site") ;;
@@ -224,7 +226,7 @@ record() { printf '%s\t%s\t%s\n' "$1" "$2" "$3" | tee -a "$results"; }
 # Other work on the machine shows in every figure: the 1-minute load average after each part.
 record_load() { record load.1min "$1" "$(cut -d' ' -f1 /proc/loadavg)"; }
 
-programs=(app bare bare-hw-never)
+programs=(app app-unsandboxed bare bare-hw-never)
 command -v chromium >/dev/null && programs+=(chromium)
 
 echo "== start to first paint and load event ($rounds runs each, after a warm-up)"

@@ -59,6 +59,10 @@ bare, bare_name = best_bare("idle.pss_kib")
 compare("PSS after idle", "idle.pss_kib", median("idle.pss_kib", "app"), f"bare two views ({bare_name})", bare, 1.1)
 compare("PSS after idle", "idle.pss_kib", median("idle.pss_kib", "app"), "Chromium --app",
         median("idle.pss_kib", "chromium"), 0.8)
+compare("start → load event", "startup.load_ms", median("startup.load_ms", "app"), "the app, web sandbox off",
+        median("startup.load_ms", "app-unsandboxed"), 1.05)
+compare("PSS after idle", "idle.pss_kib", median("idle.pss_kib", "app"), "the app, web sandbox off",
+        median("idle.pss_kib", "app-unsandboxed"), 1.05)
 compare("CPU time hidden", "cpu.seconds", median("cpu.seconds", "app"), "bare, hidden, polling as the site",
         median("cpu.seconds", "bare-polling"), 1.25)
 for figure, label in (("soak.pss_growth_pct_per_hour", "PSS growth an hour after 10 min"),

@@ -2,6 +2,7 @@
 
 #include "core/paths/user_dirs.hpp"
 #include "gtk/asset_scheme.hpp"
+#include "gtk/web_sandbox.hpp"
 
 namespace fw::gtk {
 namespace {
@@ -26,6 +27,8 @@ WebContext::WebContext(const std::string& identifier, const SinkHandle& sink) {
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   m_context = GObjectPtr<WebKitWebContext>::adopt(
       webkit_web_context_new_with_website_data_manager(m_data.get()));
+  // Before any web process starts; the engine adds the data and cache folders above itself.
+  enable_web_sandbox(m_context.get());
   webkit_cookie_manager_set_persistent_storage(
       webkit_website_data_manager_get_cookie_manager(m_data.get()),
       (data / "cookies.sqlite").c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
