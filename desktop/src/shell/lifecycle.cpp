@@ -8,9 +8,11 @@
 #include <optional>
 
 #include "app/layout.hpp"
+#include "app/link_rest.hpp"
 #include "app/recovery.hpp"
 #include "app/state.hpp"
 #include "bridge/dispatch.hpp"
+#include "bridge/open_link.hpp"
 #include "bridge/view_recovery.hpp"
 #include "config/generated_context.hpp"
 #include "fw/plugins.hpp"
@@ -21,7 +23,7 @@ namespace quorvane {
 
 void run_event_handler(const fw::AppRef& app, const fw::RunEvent& event) {
   // Exit requests are never refused.
-  if (event.kind == fw::RunEvent::Kind::Reopen) show_main_window(app);
+  if (event.kind == fw::RunEvent::Kind::Reopen) show_main_window_with_its_view(app);
   if (event.kind == fw::RunEvent::Kind::NetworkChanged) {
     network_changed(app, event.network_available);
   }
@@ -30,7 +32,7 @@ void run_event_handler(const fw::AppRef& app, const fw::RunEvent& event) {
 void second_instance_callback(const fw::AppRef& app, std::vector<std::string> /*args*/,
                               std::string /*cwd*/) {
   // What the second copy passed, --hidden included, is deliberately ignored.
-  show_main_window(app);
+  show_main_window_with_its_view(app);
 }
 
 fw::AppBuilder make_app_builder() {
@@ -43,6 +45,7 @@ fw::AppBuilder make_app_builder() {
   fw::register_state<Active>(builder, kSiteView);
   fw::register_state<Unread>(builder);
   fw::register_state<Recovery>(builder);
+  fw::register_state<Resting>(builder);
   fw::set_command_handler(builder, dispatch_command);
   fw::set_setup_hook(builder, setup_app);
   fw::add_window_event_listener(builder, window_event_handler);

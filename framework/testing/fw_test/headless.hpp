@@ -39,6 +39,7 @@ struct ViewState {
   bool has_title_hook = false;
   bool has_download_hook = false;
   int print_requests = 0;
+  ViewActivity activity;  // what ask_view_activity answers; set_activity changes it
 };
 
 struct WindowState {
@@ -67,7 +68,8 @@ struct TrayState {
 enum class Fault {
   CreateWindow, WindowSize, ScaleFactor, WindowOp, CreateView, ViewOp, SetBounds, LoadUrl,
   EvalScript, CreateMenuItem, CreateTray, SetTrayMenu, SetTooltip, Badge, Notification,
-  OpenExternal
+  OpenExternal,
+  ViewActivity
 };
 
 // Settings for windows made after the call (a new display, in effect). Default scale 1.
@@ -110,6 +112,8 @@ class Platform {
                                  bool success) = 0;
   // A load or process event of the view, as the engine would raise it; false without the view.
   virtual bool view_event(const std::string& view, ViewEvent event) = 0;
+  // The page starts or stops playing sound, or the user types into or clears its form.
+  virtual void set_activity(const std::string& view, ViewActivity activity) = 0;
   virtual void network_changed(bool available) = 0;
   // A page command from the view's current page (or from `page_url` when given; a URL under
   // the asset scheme counts as local). The future settles when the call is answered.
