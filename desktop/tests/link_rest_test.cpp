@@ -164,6 +164,12 @@ TEST_F(LinkRestTest, ShowingAViewAgainStartsItsRestTimeAfresh) {
   open("2");
   advance(kLinkViewRestAfter - milliseconds(1000));
   open("1");
+  platform().set_title("bm-1", "(1) Peti");
+  open("2");
+  advance(kLinkViewRestAfter * 2);
+  ASSERT_TRUE(exists("bm-1"));
+  open("1");
+  platform().set_title("bm-1", "Peti");
   open("2");
   advance(kLinkViewRestAfter - milliseconds(1));
   EXPECT_TRUE(exists("bm-1"));

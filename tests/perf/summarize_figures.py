@@ -59,6 +59,9 @@ bare, bare_name = best_bare("idle.pss_kib")
 compare("PSS after idle", "idle.pss_kib", median("idle.pss_kib", "app"), f"bare two views ({bare_name})", bare, 1.1)
 compare("PSS after idle", "idle.pss_kib", median("idle.pss_kib", "app"), "Chromium --app",
         median("idle.pss_kib", "chromium"), 0.8)
+compare("PSS, 8 busy link views opened, hidden past their rest", "rest.pss_kib",
+        median("rest.pss_kib", "hidden-after-rest"), "site and strip alone (same run)",
+        median("rest.pss_kib", "site-and-strip"), 1.25)
 compare("CPU time hidden", "cpu.seconds", median("cpu.seconds", "app"), "bare, hidden, polling as the site",
         median("cpu.seconds", "bare-polling"), 1.25)
 for figure, label in (("soak.pss_growth_pct_per_hour", "PSS growth an hour after 10 min"),

@@ -35,8 +35,13 @@ void limit_network_process_memory() {
 WebKitWebContext* new_limited_web_context(WebKitWebsiteDataManager* data) {
   const auto settings = pressure_settings(kWebProcessLimitMiB);
   webkit_memory_pressure_settings_set_kill_threshold(settings.get(), kWebProcessKillAt);
-  return WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
-                                         "memory-pressure-settings", settings.get(), nullptr));
+  auto* context =
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                      "memory-pressure-settings", settings.get(), nullptr));
+  // One service's pages, not a browsing session: a moderate number of resources cached, not
+  // the web browser's very large one.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+  return context;
 }
 
 }  // namespace fw::gtk

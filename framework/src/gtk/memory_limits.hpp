@@ -21,7 +21,7 @@ inline constexpr std::chrono::milliseconds kWebProcessCeilingCheck{1000};
 // For the network processes started after the call; call it before the first website data
 // manager is made.
 void limit_network_process_memory();
-// A context whose web processes run under the limit above.
+// A context whose web processes run under the limit above, with the document browser's caches.
 WebKitWebContext* new_limited_web_context(WebKitWebsiteDataManager* data);
 
 }  // namespace fw::gtk
