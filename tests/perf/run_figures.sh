@@ -304,9 +304,13 @@ if ((rest_minutes > 0)) && command -v xdotool >/dev/null && [[ -x $closer ]]; th
     X=0 Y=0
     eval "$(xdotool getwindowgeometry --shell "$window")"
     # rail.html's link buttons: 42 px high and 10 apart, the first with its top at y 75.
+    # A click while the page before is still busy can go unseen: up to three tries each.
     for i in 0 1 2 3 4 5 6 7; do
-      xdotool mousemove --sync $((X + 32)) $((Y + 75 + i * 52 + 21)) click 1
-      qv_wait_for 60 grep -q "/perf/busy/$((i + 1))\$" "$log" || echo "link $((i + 1)) did not open"
+      for _ in 1 2 3; do
+        xdotool mousemove --sync $((X + 32)) $((Y + 75 + i * 52 + 21)) click 1
+        qv_wait_for 20 grep -q "/perf/busy/$((i + 1))\$" "$log" && break
+      done
+      grep -q "/perf/busy/$((i + 1))\$" "$log" || echo "link $((i + 1)) did not open"
       sleep 15
     done
     record rest.pss_kib busy-views-open "$(sum_smaps Pss "$current")"
