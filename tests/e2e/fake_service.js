@@ -8,28 +8,31 @@
 // serves tests/perf/run_figures.sh: the start page reports its first paint and load event
 // ("beacon <fcp ms> <load ms> <how>" in the log), /rt.html times page-to-native calls, and
 // with --set-links-every MS the start page calls set_links that often, switching between two
-// lists ("set_links ok" or "set_links refused: <error>" in the log).
+// lists ("set_links ok" or "set_links refused: <error>" in the log). With --busy-links N the
+// link feed holds N in-app links to busy pages (/perf/busy/1 ... N): about 60 MB of script
+// data, a large DOM and a drawn canvas each, as a chat or mail page holds after a day.
 //
-//   node fake_service.js [--demo | --perf [--set-links-every MS]] KEY CERT LOG [PORT] [HOST]
+//   node fake_service.js [--demo | --perf [--set-links-every MS] [--busy-links N]] KEY CERT LOG [PORT] [HOST]
 const fs = require('node:fs');
 const https = require('node:https');
 const path = require('node:path');
 
-const usage = 'usage: fake_service.js [--demo | --perf [--set-links-every MS]] KEY CERT LOG [PORT] [HOST]';
+const usage = 'usage: fake_service.js [--demo | --perf [--set-links-every MS] [--busy-links N]] KEY CERT LOG [PORT] [HOST]';
 const args = process.argv.slice(2);
-let demo = false, perf = false, setLinksEvery = 0;
+let demo = false, perf = false, setLinksEvery = 0, busyLinks = 0;
 while (args[0]?.startsWith('--')) {
   const option = args.shift();
   if (option === '--demo') demo = true;
   else if (option === '--perf') perf = true;
   else if (option === '--set-links-every') setLinksEvery = Number(args.shift());
+  else if (option === '--busy-links') busyLinks = Number(args.shift());
   else {
     console.error(`unknown option ${option}; ${usage}`);
     process.exit(2);
   }
 }
 const [key, cert, log, port = '443', host = '127.0.0.1'] = args;
-if (!key || !cert || !log || !(setLinksEvery >= 0)) {
+if (!key || !cert || !log || !(setLinksEvery >= 0) || !(busyLinks >= 0)) {
   console.error(usage);
   process.exit(2);
 }
@@ -43,6 +46,12 @@ const links = [
   { id: 13, name: 'Berita', url: externalSite, color: '#22c55e', letter: 'B', open_in: 'browser', shared: false },
   { id: 14, name: 'Mesyuarat', url: 'https://quorva.example/mesyuarat', color: '#e11d48', letter: 'M', open_in: 'app', shared: true },
 ];
+
+const busyLinkList = Array.from({ length: busyLinks }, (_, i) => ({
+  id: 101 + i, name: `Sibuk ${i + 1}`, url: `https://quorva.example/perf/busy/${i + 1}`,
+  color: '#7c3aed', letter: String(i + 1), open_in: 'app', shared: false,
+}));
+const feedLinks = busyLinks > 0 ? busyLinkList : links;
 
 // ---- pages ----
 
@@ -115,6 +124,26 @@ const setLinksScript = setLinksEvery > 0 ? `
         .then(() => report('ok'), (error) => report('refused: ' + error));
   }, ${setLinksEvery});
 })();` : '';
+
+// About 60 MB of script data (600 000 messages), 20 000 list rows and a 2000 x 2000 canvas.
+const busyPage = (n) => `<!doctype html>
+<html lang="ms"><head><meta charset="utf-8"><title>Sibuk ${n}</title></head><body>
+<canvas id="c" width="2000" height="2000"></canvas><ul id="rows"></ul>
+<script>
+  window.kept = [];
+  for (let i = 0; i < 600000; i++) window.kept.push({ id: i, text: 'pesanan ${n}-' + i + ' ' + 'x'.repeat(40) });
+  const rows = document.getElementById('rows');
+  for (let i = 0; i < 20000; i++) {
+    const row = document.createElement('li');
+    row.textContent = 'Baris ' + i + ': ' + window.kept[i].text;
+    rows.appendChild(row);
+  }
+  const g = document.getElementById('c').getContext('2d');
+  for (let i = 0; i < 4000; i++) {
+    g.fillStyle = 'hsl(' + (i % 360) + ', 70%, 50%)';
+    g.fillRect((i * 37) % 2000, (i * 91) % 2000, 40, 40);
+  }
+</script></body></html>`;
 
 // Shared with run_benchmarks.sh, which serves it from a folder.
 const roundTripPage = perf ? fs.readFileSync(path.join(__dirname, '..', 'perf', 'round_trip.html')) : null;
@@ -284,7 +313,7 @@ function handle(req, res) {
     case '/app':
       return html(res, startPage);
     case '/links/feed':
-      return send(res, 200, 'application/json', JSON.stringify({ ok: true, links }));
+      return send(res, 200, 'application/json', JSON.stringify({ ok: true, links: feedLinks }));
     case '/notifications/feed': {
       const after = Number.parseInt(url.searchParams.get('after') ?? '0', 10) || 0;
       const feed = demo ? demoFeed(after) : notificationFeed(after);
@@ -308,6 +337,10 @@ function handle(req, res) {
     case '/perf/set_links':
       fs.appendFileSync(log, `set_links ${decodeURIComponent(url.search.slice(1))}\n`);
       return send(res, 204, 'text/plain', '');
+    case '/perf/busy/1': case '/perf/busy/2': case '/perf/busy/3': case '/perf/busy/4':
+    case '/perf/busy/5': case '/perf/busy/6': case '/perf/busy/7': case '/perf/busy/8':
+      if (busyLinks > 0) return html(res, busyPage(url.pathname.slice('/perf/busy/'.length)));
+      return send(res, 404, 'text/plain', 'tiada\n');
     case '/rt.html':
       if (roundTripPage) return html(res, roundTripPage);
       return send(res, 404, 'text/plain', 'tiada\n');

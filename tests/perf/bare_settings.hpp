@@ -25,4 +25,15 @@ inline void apply_hw_policy(WebKitWebView* view) {
   }
 }
 
+// PERF_CACHE=document|viewer sets the default context's cache model, else the engine's default
+// (web browser) stays. Call it before the first view is made.
+inline void apply_cache_model() {
+  auto* context = webkit_web_context_get_default();
+  if (env_is("PERF_CACHE", "document")) {
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+  } else if (env_is("PERF_CACHE", "viewer")) {
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  }
+}
+
 }  // namespace perf

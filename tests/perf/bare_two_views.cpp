@@ -4,7 +4,8 @@
 //
 //   perf_bare_two_views DIR PAGE URL
 //
-// PERF_HW=never|always sets the hardware-acceleration policy; PERF_HIDDEN=1 never shows the
+// PERF_HW=never|always sets the hardware-acceleration policy, PERF_CACHE=document|viewer the
+// cache model; PERF_HIDDEN=1 never shows the
 // window (the views still load, as in the app's tray mode). PERF_POLL=1 gives the right page the
 // site script's steady work: the link feed on load and the notification feed 2.5 s after it and
 // then every minute, each answer handed to the program as one script message, answered at once.
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   gtk_init(&argc, &argv);
+  perf::apply_cache_model();
   static const std::string dir = argv[1];
   webkit_web_context_register_uri_scheme(webkit_web_context_get_default(), "bare", serve_local,
                                          const_cast<std::string*>(&dir), nullptr);

@@ -22,6 +22,9 @@
 #   PERF_RT_ROUNDS=3       round-trip runs of each program
 #   PERF_CPU_SECONDS=300   adds CPU time hidden in the tray over that long (by hand: 5 minutes)
 #                          (each process's share goes to OUT_DIR/cpu_processes.tsv)
+#   PERF_REST_MINUTES=10   eight busy link views opened from the strip, then the window hidden
+#                          that long (0 skips it): the tree's PSS against the site and strip
+#                          alone, in the same run of the app. Needs xdotool and e2e_close_window.
 #   PERF_SOAK_MINUTES=60   adds the soak: hidden, polling, set_links every minute (by hand);
 #                          Pss and Rss each minute to OUT_DIR/soak.tsv, every process's at the
 #                          start and the end to OUT_DIR/soak_processes.tsv
@@ -139,12 +142,12 @@ spki=$(openssl x509 -in "$tls/service.crt" -pubkey -noout | openssl pkey -pubin 
   openssl dgst -sha256 -binary | base64)
 
 log="$run/service.log"
-start_service() {  # [set_links interval in ms]
+start_service() {  # [fake_service.js options]
   if [[ -n "${qv_service_pid:-}" ]]; then
     kill "$qv_service_pid"
     wait "$qv_service_pid" 2>/dev/null
   fi
-  qv_start_sample_service "$run" "$log" --perf ${1:+--set-links-every "$1"} || exit 1
+  qv_start_sample_service "$run" "$log" --perf "$@" || exit 1
 }
 start_service
 
@@ -169,6 +172,9 @@ set_command() {  # name [hidden]: the program's command line, into cmd
     bare) cmd=(env ${hidden:+PERF_HIDDEN=1} "$bare2" "$qv_top/dist" rail.html "$site") ;;
     bare-polling) cmd=(env PERF_POLL=1 ${hidden:+PERF_HIDDEN=1} "$bare2" "$qv_top/dist" rail.html "$site") ;;
     bare-hw-never) cmd=(env PERF_HW=never ${hidden:+PERF_HIDDEN=1} "$bare2" "$qv_top/dist" rail.html "$site") ;;
+    # The engine's cache models, each under the app's acceleration policy.
+    bare-hw-never-document) cmd=(env PERF_HW=never PERF_CACHE=document ${hidden:+PERF_HIDDEN=1} "$bare2" "$qv_top/dist" rail.html "$site") ;;
+    bare-hw-never-viewer) cmd=(env PERF_HW=never PERF_CACHE=viewer ${hidden:+PERF_HIDDEN=1} "$bare2" "$qv_top/dist" rail.html "$site") ;;
     chromium) cmd=(chromium "--app=$site" "--user-data-dir=$qv_short_dir/home-chromium/profile" --no-first-run
       --no-sandbox --disable-gpu --disable-background-networking --disable-component-update
       --disable-sync --window-size=1280,820 "--ignore-certificate-errors-spki-list=$spki") ;;
@@ -226,7 +232,7 @@ record() { printf '%s\t%s\t%s\n' "$1" "$2" "$3" | tee -a "$results"; }
 # Other work on the machine shows in every figure: the 1-minute load average after each part.
 record_load() { record load.1min "$1" "$(cut -d' ' -f1 /proc/loadavg)"; }
 
-programs=(app app-unsandboxed bare bare-hw-never)
+programs=(app app-unsandboxed bare bare-hw-never bare-hw-never-document bare-hw-never-viewer)
 command -v chromium >/dev/null && programs+=(chromium)
 
 echo "== start to first paint and load event ($rounds runs each, after a warm-up)"
@@ -288,9 +294,45 @@ if [[ -n "${PERF_CPU_SECONDS:-}" ]]; then
   done
 fi
 
+rest_minutes=${PERF_REST_MINUTES:-10}
+closer="$build/tests/e2e/e2e_close_window"
+if ((rest_minutes > 0)) && command -v xdotool >/dev/null && [[ -x $closer ]]; then
+  echo "== eight busy link views opened, then the window hidden for $rest_minutes min (summed PSS)"
+  start_service --busy-links 8
+  if launch app; then
+    sleep "$idle_seconds"
+    record rest.pss_kib site-and-strip "$(sum_smaps Pss "$current")"
+    window=$(xdotool search --name '^Quorvane$' | head -n 1)
+    X=0 Y=0
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # rail.html's link buttons: 42 px high and 10 apart, the first with its top at y 75.
+    # A click while the page before is still busy can go unseen: up to three tries each.
+    for i in 0 1 2 3 4 5 6 7; do
+      for _ in 1 2 3; do
+        xdotool mousemove --sync $((X + 32)) $((Y + 75 + i * 52 + 21)) click 1
+        qv_wait_for 20 grep -q "/perf/busy/$((i + 1))\$" "$log" && break
+      done
+      grep -q "/perf/busy/$((i + 1))\$" "$log" || echo "link $((i + 1)) did not open"
+      sleep 15
+    done
+    record rest.pss_kib busy-views-open "$(sum_smaps Pss "$current")"
+    record rest.processes busy-views-open "$(tree_pids "$current" | wc -w)"
+    "$closer" "$window"
+    sleep $((rest_minutes * 60 + 30))
+    record rest.pss_kib hidden-after-rest "$(sum_smaps Pss "$current")"
+    record rest.processes hidden-after-rest "$(tree_pids "$current" | wc -w)"
+    process_memory "$current" > "$out/rest_processes.tsv"
+    record_load rest
+    stop_tree "$current"
+  fi
+  start_service
+elif ((rest_minutes > 0)); then
+  echo "(link views that rest: skipped, xdotool or $closer missing)"
+fi
+
 if [[ -n "${PERF_SOAK_MINUTES:-}" ]]; then
   echo "== soak: $PERF_SOAK_MINUTES minutes hidden, polling, set_links every minute"
-  start_service 60000
+  start_service --set-links-every 60000
   if launch app hidden; then
     : > "$out/soak.tsv"
     : > "$out/soak_processes.tsv"

@@ -63,6 +63,9 @@ compare("start → load event", "startup.load_ms", median("startup.load_ms", "ap
         median("startup.load_ms", "app-unsandboxed"), 1.05)
 compare("PSS after idle", "idle.pss_kib", median("idle.pss_kib", "app"), "the app, web sandbox off",
         median("idle.pss_kib", "app-unsandboxed"), 1.05)
+compare("PSS, 8 busy link views opened, hidden past their rest", "rest.pss_kib",
+        median("rest.pss_kib", "hidden-after-rest"), "site and strip alone (same run)",
+        median("rest.pss_kib", "site-and-strip"), 1.25)
 compare("CPU time hidden", "cpu.seconds", median("cpu.seconds", "app"), "bare, hidden, polling as the site",
         median("cpu.seconds", "bare-polling"), 1.25)
 for figure, label in (("soak.pss_growth_pct_per_hour", "PSS growth an hour after 10 min"),

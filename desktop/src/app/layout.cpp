@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "app/link_rest.hpp"
 #include "app/names.hpp"
 #include "app/recovery.hpp"
 #include "app/state.hpp"
@@ -69,6 +70,7 @@ void show_view(const fw::AppRef& app, const std::string& label) {
       active.label = label;
     }
     eval_in_rail(app, rail_active_script(label));
+    link_views_switched(app);
   });
 }
 
@@ -92,6 +94,7 @@ void show_main_window(const fw::AppRef& app) {
   (void)fw::unminimize_window(*window);
   (void)fw::show_window(*window);
   (void)fw::focus_window(*window);
+  link_views_switched(app);
 }
 
 void open_site_path(const fw::AppRef& app, const std::string& path) {

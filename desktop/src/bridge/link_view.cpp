@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/layout.hpp"
+#include "app/link_rest.hpp"
 #include "bridge/site_policy.hpp"
 #include "fw/plugins.hpp"
 #include "fw/utf8.hpp"
@@ -69,10 +70,11 @@ std::uint32_t title_count(std::string_view title) {
 }
 
 void link_view_title_changed(const fw::AppRef& app, const std::string& id_text,
-                             const fw::View& /*view*/, const std::string& title) {
+                             const fw::View& view, const std::string& title) {
   const auto id = nlohmann::json(id_text).dump();
-  eval_in_rail(app, "window.setBadge && window.setBadge(" + id + ", " +
-                        std::to_string(title_count(title)) + ")");
+  const auto count = title_count(title);
+  link_view_title_count(app, view.label(), count > 0);
+  eval_in_rail(app, "window.setBadge && window.setBadge(" + id + ", " + std::to_string(count) + ")");
 }
 
 fw::NewWindowResponse link_view_new_window(const fw::AppRef& app, const fw::Url& url,

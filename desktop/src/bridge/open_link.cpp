@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "app/layout.hpp"
+#include "app/link_rest.hpp"
 #include "app/names.hpp"
 #include "app/state.hpp"
 #include "app/tab_tools.hpp"
@@ -50,6 +51,7 @@ bool create_link_view(const fw::AppRef& app, const std::string& label, const fw:
       });
   const auto added =
       fw::add_child_view(*window, std::move(builder), kLinkViewStartPosition, kLinkViewStartSize);
+  if (added) link_view_opened(app, label);
   return added.ok();
 }
 
@@ -112,6 +114,24 @@ void open_link_by_id(const fw::AppRef& app, const std::string& id) {
   // One step on the main thread, so the link found is the one `set_links` last stored, and no
   // `set_links` closes the view between its creation and its show.
   (void)fw::run_on_main_thread(app, [app, id] { open_entry(app, id); });
+}
+
+void show_main_window_with_its_view(const fw::AppRef& app) {
+  (void)fw::run_on_main_thread(app, [app] {
+    std::string label;
+    {
+      auto& active = fw::state_of<Active>(app);
+      const std::lock_guard lock(active.mutex);
+      label = active.label;
+    }
+    if (link_view_rests(app, label)) {
+      // Loaded afresh, as on first use; a link that went to the browser meanwhile is not opened.
+      const auto link = find_link(app, parse_link_id(strip_id_of_label(label)).value_or(0));
+      if (link && link->open_in != "browser") open_entry(app, std::to_string(link->id));
+      if (!fw::find_view(app, label)) show_view(app, kSiteView);
+    }
+    show_main_window(app);
+  });
 }
 
 void open_link_command(const fw::CommandCall& call) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/layout.hpp"
+#include "app/link_rest.hpp"
 #include "app/names.hpp"
 #include "app/state.hpp"
 #include "app/tray_menu.hpp"
@@ -50,6 +51,12 @@ void close_stale_link_views(const fw::AppRef& app, const std::vector<Link>& kept
     if (!is_link_view_label(view.label()) || keeps_view(kept, view.label())) continue;
     if (is_active(app, view.label())) show_view(app, kSiteView);
     (void)fw::close_view(view);
+    link_view_gone(app, view.label());
+  }
+  for (const auto& label : resting_link_views(app)) {
+    if (keeps_view(kept, label)) continue;
+    if (is_active(app, label)) show_view(app, kSiteView);
+    link_view_gone(app, label);
   }
 }
 

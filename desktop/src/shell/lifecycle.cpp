@@ -8,10 +8,12 @@
 #include <optional>
 
 #include "app/layout.hpp"
+#include "app/link_rest.hpp"
 #include "app/notification_click.hpp"
 #include "app/recovery.hpp"
 #include "app/state.hpp"
 #include "bridge/dispatch.hpp"
+#include "bridge/open_link.hpp"
 #include "bridge/view_recovery.hpp"
 #include "config/generated_context.hpp"
 #include "fw/plugins.hpp"
@@ -23,7 +25,7 @@ namespace quorvane {
 
 void run_event_handler(const fw::AppRef& app, const fw::RunEvent& event) {
   // Exit requests are never refused.
-  if (event.kind == fw::RunEvent::Kind::Reopen) show_main_window(app);
+  if (event.kind == fw::RunEvent::Kind::Reopen) show_main_window_with_its_view(app);
   if (event.kind == fw::RunEvent::Kind::NetworkChanged) {
     network_changed(app, event.network_available);
   }
@@ -36,7 +38,7 @@ void run_event_handler(const fw::AppRef& app, const fw::RunEvent& event) {
 void second_instance_callback(const fw::AppRef& app, std::vector<std::string> /*args*/,
                               std::string /*cwd*/) {
   // What the second copy passed, --hidden included, is deliberately ignored.
-  show_main_window(app);
+  show_main_window_with_its_view(app);
 }
 
 fw::AppBuilder make_app_builder() {
@@ -49,6 +51,7 @@ fw::AppBuilder make_app_builder() {
   fw::register_state<Active>(builder, kSiteView);
   fw::register_state<Unread>(builder);
   fw::register_state<Recovery>(builder);
+  fw::register_state<Resting>(builder);
   fw::register_state<TrayHost>(builder);
   fw::set_command_handler(builder, dispatch_command);
   fw::set_setup_hook(builder, setup_app);

@@ -13,7 +13,7 @@ namespace quorvane {
 void tray_menu_event_handler(const fw::AppRef& app, const fw::MenuEvent& event) {
   const std::string& id = event.id;
   if (id == "open") {
-    show_main_window(app);
+    show_main_window_with_its_view(app);
   } else if (id == "today") {
     open_site_path(app, "/app");
   } else if (id == "notes") {
@@ -42,7 +42,7 @@ void tray_icon_event_handler(const fw::AppRef& app, const fw::TrayIconEvent& eve
   using Event = fw::TrayIconEvent;
   if (event.kind == Event::Kind::Click && event.button == Event::Button::Left &&
       event.state == Event::ButtonState::Up) {
-    show_main_window(app);
+    show_main_window_with_its_view(app);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "shell/window_events.hpp"
 
 #include "app/layout.hpp"
+#include "app/link_rest.hpp"
 #include "shell/tray_host.hpp"
 
 namespace quorvane {
@@ -16,6 +17,7 @@ void window_event_handler(const fw::Window& window, const fw::WindowEvent& event
       // The window lives for the whole run so the site page keeps polling while hidden.
       put_main_window_away(window);
       fw::veto_close(event);
+      link_views_switched(window.app());
       break;
     default:
       break;

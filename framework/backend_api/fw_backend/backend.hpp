@@ -126,6 +126,7 @@ class Backend : Pinned {
   virtual Result<double> window_scale_factor(WindowId id) = 0;
   virtual Status window_op(WindowId id, WindowOp op) = 0;
   virtual Status set_badge(WindowId id, std::optional<std::int64_t> count) = 0;
+  virtual Result<bool> window_visible(WindowId id) = 0;
   // The next window shown or focused carries `notice`, which ends the launcher's feedback and
   // lets that window take the focus. A notice nobody took yet is completed first.
   virtual void begin_activation(const StartupNotice& notice) { (void)notice; }
@@ -137,6 +138,8 @@ class Backend : Pinned {
   virtual Status set_view_bounds(ViewId id, LogicalRect bounds) = 0;
   virtual Status load_url(ViewId id, const std::string& url) = 0;
   virtual Status eval_script(ViewId id, const std::string& script) = 0;
+  // `answer` runs once on the main thread, after this call has returned.
+  virtual void view_activity(ViewId id, ActivityAnswer answer) = 0;
 
   // timer_fired(id) once `delay` has passed, unless cancelled first; ids are never reused.
   virtual void start_timer(TimerId id, std::chrono::milliseconds delay) = 0;

@@ -137,6 +137,12 @@ T& state_of(const AppRef& app) {
   return *static_cast<T*>(p);
 }
 
+// The registered value, or nullptr for a type that was never registered.
+template <class T>
+T* find_state_of(const AppRef& app) {
+  return static_cast<T*>(detail::find_state(app, std::type_index(typeid(T))));
+}
+
 // Prepares the plugins, starts the platform (display, toolkit, bus), then starts the plugins, in
 // registration order, and makes the event loop. A plugin may end the process while it is
 // prepared, before the platform starts (single instance).

@@ -99,6 +99,8 @@ Status unminimize_window(const Window& window);
 Status minimize_window(const Window& window);
 // A count on the application's launcher/dock icon; nothing clears it.
 Status set_app_badge(const Window& window, std::optional<std::int64_t> count);
+// True while the window is shown; a minimised window counts as shown.
+Result<bool> window_visible(const Window& window);
 
 // ---- views ----
 
@@ -260,5 +262,15 @@ Status navigate_view(const View& view, const Url& url);
 Status reload_view(const View& view);
 Status close_view(const View& view);
 Status print_view(const View& view);
+
+// What a view's page is doing that its user would miss if the page went away.
+struct ViewActivity {
+  bool playing_audio = false;
+  bool typed_input = false;  // a form field holds text the user typed since the page loaded
+};
+using ActivityAnswer = std::function<void(Result<ViewActivity>)>;
+// Asks the view's page; `answer` runs once, later, on the main thread, with an error when the
+// view is gone or its page could not answer. Never runs once the loop has stopped.
+void ask_view_activity(const View& view, ActivityAnswer answer);
 
 }  // namespace fw

@@ -150,6 +150,19 @@ Status navigate_view(const View& view, const Url& url) {
   });
 }
 
+void ask_view_activity(const View& view, ActivityAnswer answer) {
+  auto& core = view.app().core();
+  (void)detail::post_to_main(core, [&core, view, answer = std::move(answer)]() -> Status {
+    if (core.registry.view(view.id()) == nullptr) {
+      // Later, as the backend would answer, so the caller never sees it run inside its own call.
+      (void)core.backend().post([answer, view] { answer(view_gone(view)); });
+      return {};
+    }
+    core.backend().view_activity(view.id(), answer);
+    return {};
+  });
+}
+
 Status close_view(const View& view) {
   auto& core = view.app().core();
   return detail::post_to_main(core, [&core, view]() -> Status {

@@ -83,6 +83,14 @@ Result<double> read_scale_factor(const Window& window) {
   });
 }
 
+Result<bool> window_visible(const Window& window) {
+  auto& core = window.app().core();
+  return detail::query_on_main(core, [&core, window]() -> Result<bool> {
+    if (core.registry.window(window.id()) == nullptr) return window_gone(window);
+    return core.backend().window_visible(window.id());
+  });
+}
+
 Status show_window(const Window& window) { return window_op(window, backend::WindowOp::Show); }
 Status hide_window(const Window& window) { return window_op(window, backend::WindowOp::Hide); }
 Status focus_window(const Window& window) { return window_op(window, backend::WindowOp::Focus); }

@@ -9,6 +9,8 @@
 #include "core/paths/user_dirs.hpp"
 #include "glib/handles.hpp"
 #include "gtk/downloads.hpp"
+#include "gtk/memory_limits.hpp"
+#include "gtk/page_activity.hpp"
 #include "gtk/spell_checking.hpp"
 #include "gtk/startup_notice.hpp"
 #include "gtk/window_icon.hpp"
@@ -78,6 +80,7 @@ Status GtkBackend::attach(backend::EventSink& sink, const AppContext& context) {
   m_zoom = std::make_shared<detail::ZoomLevels>(
       zoom_levels_file(identifier.empty() ? std::string("fw-app") : identifier));
   m_downloads = Connection(m_web->get(), "download-started", &GtkBackend::on_download_started, this);
+  m_memory_guard.emplace(kWebProcessCeilingBytes, kWebProcessCeilingCheck);
   set_default_window_icon(context.default_window_icon);
   m_network = Connection(g_network_monitor_get_default(), "network-changed",
                          &GtkBackend::on_network_changed, this);
@@ -178,6 +181,12 @@ Status GtkBackend::set_badge(backend::WindowId id, std::optional<std::int64_t> c
   return not_available();
 }
 
+Result<bool> GtkBackend::window_visible(backend::WindowId id) {
+  const auto* window = native_window(id);
+  if (window == nullptr) return no_window();
+  return gtk_widget_get_visible(GTK_WIDGET(window->window())) != 0;
+}
+
 Status GtkBackend::create_view(backend::WindowId window, const backend::ViewSpec& spec) {
   auto* parent = native_window(window);
   if (parent == nullptr) return no_window();
@@ -225,6 +234,15 @@ Status GtkBackend::eval_script(backend::ViewId id, const std::string& script) {
   if (view == nullptr) return no_view();
   view->eval(script);
   return {};
+}
+
+void GtkBackend::view_activity(backend::ViewId id, ActivityAnswer answer) {
+  auto* view = native_view(id);
+  if (view == nullptr) {
+    (void)m_loop.post([answer = std::move(answer)] { answer(no_view()); });
+    return;
+  }
+  ask_page_activity(view->web_view(), std::move(answer));
 }
 
 void GtkBackend::start_timer(backend::TimerId id, std::chrono::milliseconds delay) {

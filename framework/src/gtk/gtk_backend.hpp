@@ -6,6 +6,7 @@
 
 #include "fw_backend/backend.hpp"
 #include "gtk/main_loop.hpp"
+#include "gtk/memory_guard.hpp"
 #include "gtk/native_view.hpp"
 #include "gtk/native_window.hpp"
 #include "gtk/signal.hpp"
@@ -31,6 +32,7 @@ class GtkBackend final : public backend::Backend {
   Result<double> window_scale_factor(backend::WindowId id) override;
   Status window_op(backend::WindowId id, backend::WindowOp op) override;
   Status set_badge(backend::WindowId id, std::optional<std::int64_t> count) override;
+  Result<bool> window_visible(backend::WindowId id) override;
   void begin_activation(const backend::StartupNotice& notice) override;
   void end_activation(const backend::StartupNotice& notice) override;
 
@@ -39,6 +41,7 @@ class GtkBackend final : public backend::Backend {
   Status set_view_bounds(backend::ViewId id, LogicalRect bounds) override;
   Status load_url(backend::ViewId id, const std::string& url) override;
   Status eval_script(backend::ViewId id, const std::string& script) override;
+  void view_activity(backend::ViewId id, ActivityAnswer answer) override;
   void start_timer(backend::TimerId id, std::chrono::milliseconds delay) override;
   void cancel_timer(backend::TimerId id) override;
 
@@ -72,6 +75,7 @@ class GtkBackend final : public backend::Backend {
   std::map<backend::ViewId, std::unique_ptr<NativeView>> m_views;
   std::optional<backend::StartupNotice> m_pending_activation;
   std::unique_ptr<linux_desktop::DesktopServices> m_desktop;
+  std::optional<MemoryGuard> m_memory_guard;
 };
 
 }  // namespace fw::gtk

@@ -7,6 +7,7 @@
 #include "gtk/bridge_script.hpp"
 #include "gtk/load_errors.hpp"
 #include "gtk/navigation_policy.hpp"
+#include "gtk/page_activity.hpp"
 
 namespace fw::gtk {
 namespace {
@@ -99,6 +100,7 @@ void NativeView::add_scripts(const backend::ViewSpec& spec) {
   // Out of the page's reach, like the bridge's own half.
   add_script(content, page_scripts::download_link_clicks(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
              kBridgeWorld);
+  add_script(content, typed_input_script(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, kActivityWorld);
   for (const auto& script : spec.init_scripts) {
     add_script(content, script.source,
                script.top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME

@@ -2,6 +2,7 @@
 
 #include "core/paths/user_dirs.hpp"
 #include "gtk/asset_scheme.hpp"
+#include "gtk/memory_limits.hpp"
 #include "gtk/web_sandbox.hpp"
 
 namespace fw::gtk {
@@ -23,10 +24,10 @@ std::filesystem::path website_data_dir(const std::string& identifier) {
 WebContext::WebContext(const std::string& identifier, const SinkHandle& sink) {
   const auto data = website_data_dir(identifier);
   const auto cache = app_dir(detail::cache_home(), identifier);
+  limit_network_process_memory();
   m_data = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-  m_context = GObjectPtr<WebKitWebContext>::adopt(
-      webkit_web_context_new_with_website_data_manager(m_data.get()));
+  m_context = GObjectPtr<WebKitWebContext>::adopt(new_limited_web_context(m_data.get()));
   // Before any web process starts; the engine adds the data and cache folders above itself.
   enable_web_sandbox(m_context.get());
   webkit_cookie_manager_set_persistent_storage(

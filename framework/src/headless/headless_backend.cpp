@@ -140,6 +140,12 @@ Status HeadlessBackend::set_badge(backend::WindowId id, std::optional<std::int64
   return {};
 }
 
+Result<bool> HeadlessBackend::window_visible(backend::WindowId id) {
+  const auto* w = find_window(id);
+  if (w == nullptr) return no_window(id);
+  return w->state.visible;
+}
+
 Status HeadlessBackend::create_view(backend::WindowId window, const backend::ViewSpec& spec) {
   if (auto s = check(Fault::CreateView, "create_view"); !s) return s;
   auto* w = find_window(window);
@@ -214,6 +220,16 @@ Status HeadlessBackend::eval_script(backend::ViewId id, const std::string& scrip
   if (v == nullptr) return no_view(id);
   v->state.scripts.push_back(script);
   return {};
+}
+
+void HeadlessBackend::view_activity(backend::ViewId id, ActivityAnswer answer) {
+  // Answered from the loop's queue, as a page answers after the call returned.
+  (void)m_loop.post([this, id, answer = std::move(answer)] {
+    if (auto s = check(Fault::ViewActivity, "view_activity"); !s) return answer(s.error());
+    const auto* v = find_view(id);
+    if (v == nullptr) return answer(no_view(id));
+    answer(v->state.activity);
+  });
 }
 
 void HeadlessBackend::start_timer(backend::TimerId id, std::chrono::milliseconds delay) {

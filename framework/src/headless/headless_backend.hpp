@@ -32,12 +32,14 @@ class HeadlessBackend final : public backend::Backend, public Platform {
   Result<double> window_scale_factor(backend::WindowId id) override;
   Status window_op(backend::WindowId id, backend::WindowOp op) override;
   Status set_badge(backend::WindowId id, std::optional<std::int64_t> count) override;
+  Result<bool> window_visible(backend::WindowId id) override;
 
   Status create_view(backend::WindowId window, const backend::ViewSpec& spec) override;
   Status view_op(backend::ViewId id, backend::ViewOp op) override;
   Status set_view_bounds(backend::ViewId id, LogicalRect bounds) override;
   Status load_url(backend::ViewId id, const std::string& url) override;
   Status eval_script(backend::ViewId id, const std::string& script) override;
+  void view_activity(backend::ViewId id, ActivityAnswer answer) override;
   void start_timer(backend::TimerId id, std::chrono::milliseconds delay) override;
   void cancel_timer(backend::TimerId id) override;
 
@@ -78,6 +80,7 @@ class HeadlessBackend final : public backend::Backend, public Platform {
                                 std::string args_text,
                                 const std::optional<std::string>& page_url) override;
   bool view_event(const std::string& view, ViewEvent event) override;
+  void set_activity(const std::string& view, ViewActivity activity) override;
   void network_changed(bool available) override;
   void notification_clicked(const std::string& click) override;
   void tray_host_changed(bool present) override;
@@ -130,7 +133,7 @@ class HeadlessBackend final : public backend::Backend, public Platform {
 
   EventLoop m_loop;
   backend::EventSink* m_sink = nullptr;
-  std::array<std::atomic<bool>, static_cast<std::size_t>(Fault::OpenExternal) + 1> m_faults{};
+  std::array<std::atomic<bool>, static_cast<std::size_t>(Fault::ViewActivity) + 1> m_faults{};
 
   // Loop thread only.
   std::map<backend::WindowId, WindowRecord> m_windows;

@@ -225,6 +225,16 @@ bool HeadlessBackend::view_event(const std::string& view, ViewEvent event) {
   return raised.value_or(false);
 }
 
+void HeadlessBackend::set_activity(const std::string& view, ViewActivity activity) {
+  (void)on_loop(
+      [this, view, activity] {
+        const auto id = find_view(view);
+        if (id) find_view(*id)->state.activity = activity;
+        return true;
+      },
+      false);
+}
+
 void HeadlessBackend::network_changed(bool available) {
   (void)on_loop(
       [this, available] {

@@ -40,6 +40,7 @@ struct ViewState {
   bool has_download_hook = false;
   std::optional<TabTools> tab_tools;
   int print_requests = 0;
+  ViewActivity activity;  // what ask_view_activity answers; set_activity changes it
 };
 
 struct WindowState {
@@ -69,7 +70,8 @@ struct TrayState {
 enum class Fault {
   CreateWindow, WindowSize, ScaleFactor, WindowOp, CreateView, ViewOp, SetBounds, LoadUrl,
   EvalScript, CreateMenuItem, CreateTray, SetTrayMenu, SetTooltip, Badge, Notification,
-  OpenExternal
+  OpenExternal,
+  ViewActivity
 };
 
 // Settings for windows made after the call (a new display, in effect). Default scale 1.
@@ -112,6 +114,8 @@ class Platform {
                                  bool success) = 0;
   // A load or process event of the view, as the engine would raise it; false without the view.
   virtual bool view_event(const std::string& view, ViewEvent event) = 0;
+  // The page starts or stops playing sound, or the user types into or clears its form.
+  virtual void set_activity(const std::string& view, ViewActivity activity) = 0;
   virtual void network_changed(bool available) = 0;
   // The user clicked a notification shown with `click`.
   virtual void notification_clicked(const std::string& click) = 0;
