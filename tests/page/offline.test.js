@@ -77,6 +77,22 @@ describe('offline page', () => {
     }
   });
 
+  test('“Cuba sekarang” asks the service for the same address again at once', async () => {
+    for (const path of ['/offline.html', '/offline-tls.html']) {
+      const { page, close } = await open(path);
+      const button = page.getByRole('button', { name: 'Cuba sekarang' });
+      assert.equal(await button.count(), 1, path);
+      assert.equal(await button.isVisible(), true, path);
+      await page.evaluate(() => { window.marker = 1; });
+      const before = service.requests(path).length;
+      await Promise.all([page.waitForEvent('load'), button.click()]);
+      assert.equal(service.requests(path).length, before + 1, path);
+      assert.equal(await page.evaluate(() => window.marker), undefined, `${path} is a fresh page`);
+      assert.equal(page.url(), `${service.origin}${path}`);
+      await close();
+    }
+  });
+
   test('shows a refused certificate’s reason as text under the message', async () => {
     const { page, close } = await open('/offline-tls.html');
     const seen = await look(page);
