@@ -161,31 +161,43 @@ TEST_F(Recovery, EveryFailedLoadAndEveryServerErrorOfTheServiceIsRetriedOnTheApp
   const auto committed = [](const std::string& url, int status) {
     return fw::LoadCommitted{url, status, std::nullopt};
   };
+  const auto links_page = service_url("/links");
   struct Case {
     const char* what;
     fw::ViewEvent event;
     bool retried;
-    const char* reason;  // in the app's page; empty for none
+    std::string reason;   // in the app's page; empty for none
+    std::string address;  // what the page's button and the retry load
   };
   const std::vector<Case> cases = {
-      {"network", failed(start_page), true, ""},
+      {"network", failed(start_page), true, "", start_page},
       {"refused certificate", failed(start_page, fw::LoadError::Tls, fw::kUnknownIssuer), true,
-       "Sijil keselamatan perkhidmatan ditolak: penerbitnya tidak dikenali."},
-      {"other failure (a broken pipe)", failed(start_page, fw::LoadError::Other), true, ""},
+       "Sijil keselamatan perkhidmatan ditolak: penerbitnya tidak dikenali.", start_page},
+      {"other failure (a broken pipe)", failed(links_page, fw::LoadError::Other), true, "",
+       links_page},
+      {"a failure without its address", failed("", fw::LoadError::Other), true, "", start_page},
       {"503 of the start page", committed(start_page, 503), true,
-       "Perkhidmatan menjawab dengan ralat pelayan 503."},
-      {"500 of another page of the service", committed(service_url("/links"), 500), true,
-       "Perkhidmatan menjawab dengan ralat pelayan 500."},
-      {"599", committed(start_page, 599), true, "Perkhidmatan menjawab dengan ralat pelayan 599."},
-      {"200", committed(start_page, 200), false, ""},
-      {"404", committed(start_page, 404), false, ""},
-      {"499", committed(start_page, 499), false, ""},
-      {"600", committed(start_page, 600), false, ""},
-      {"no status (a built-in page)", committed("about:blank", 0), false, ""},
-      {"502 of another host", committed("https://example.org/app", 502), false, ""},
-      {"502 of a subdomain", committed("https://www." + host + "/app", 502), false, ""},
+       "Perkhidmatan menjawab dengan ralat pelayan 503.", start_page},
+      {"500 of another page of the service", committed(links_page, 500), true,
+       "Perkhidmatan menjawab dengan ralat pelayan 500.", links_page},
+      {"599", committed(start_page, 599), true, "Perkhidmatan menjawab dengan ralat pelayan 599.",
+       start_page},
+      {"200", committed(start_page, 200), false, "", ""},
+      {"404", committed(start_page, 404), false, "", ""},
+      {"499", committed(start_page, 499), false, "", ""},
+      {"600", committed(start_page, 600), false, "", ""},
+      {"no status (a built-in page)", committed("about:blank", 0), false, "", ""},
+      {"502 of another host", committed("https://example.org/app", 502), false, "", ""},
+      {"502 of a subdomain", committed("https://www." + host + "/app", 502), false, "", ""},
+  };
+  const auto in_html = [](std::string text) {
+    for (auto at = text.find('&'); at != std::string::npos; at = text.find('&', at + 1)) {
+      text.replace(at, 1, "&amp;");
+    }
+    return text;
   };
   for (const auto& c : cases) {
+    const auto loads_before = loads(kSiteView).size();
     event(kSiteView, c.event);
     const auto page = view(kSiteView).error_page;
     if (!c.retried) {
@@ -195,10 +207,14 @@ TEST_F(Recovery, EveryFailedLoadAndEveryServerErrorOfTheServiceIsRetriedOnTheApp
     }
     ASSERT_TRUE(page.has_value()) << c.what;
     EXPECT_NE(page->find("Perkhidmatan tidak dapat dihubungi"), std::string::npos) << c.what;
-    EXPECT_NE(page->find("Cuba sekarang"), std::string::npos) << c.what;
-    EXPECT_NE(page->find(std::string("<p class=\"why\">") + c.reason + "</p>"), std::string::npos)
+    EXPECT_NE(page->find("<p class=\"why\">" + c.reason + "</p>"), std::string::npos) << c.what;
+    EXPECT_NE(page->find("data-address=\"" + in_html(c.address) + "\">Cuba sekarang</button>"),
+              std::string::npos)
         << c.what;
     EXPECT_EQ(platform().timers(), std::vector<milliseconds>{milliseconds(2000)}) << c.what;
+    advance(milliseconds(2000));
+    ASSERT_EQ(loads(kSiteView).size(), loads_before + 1) << c.what;
+    EXPECT_EQ(loads(kSiteView).back(), c.address) << c.what;
     event(kSiteView, fw::LoadFinished{start_page});
   }
 }

@@ -104,15 +104,16 @@ void site_view_event(const fw::AppRef& app, const fw::View& /*view*/, fw::ViewEv
     }
     // The service's own error page goes as a failed load does: the app's page, then a retry.
     if (is_server_error(*committed, kServiceHost)) {
-      committed->error_page = server_error_page(app, committed->status);
+      committed->error_page = server_error_page(app, *committed);
       schedule_site_retry(app, committed->url);
     }
   } else if (std::holds_alternative<fw::LoadFinished>(event)) {
     cancel_site_retry(app);
   } else if (auto* failed = std::get_if<fw::LoadFailed>(&event)) {
     // Every failure the engine reports is one: cancelled loads and downloads raise none.
-    failed->error_page = offline_page(app, *failed);
-    schedule_site_retry(app, failed->url.empty() ? site_reload_address(app) : failed->url);
+    const auto address = failed->url.empty() ? site_reload_address(app) : failed->url;
+    failed->error_page = offline_page(app, *failed, address);
+    schedule_site_retry(app, address);
   } else if (std::holds_alternative<fw::ProcessEnded>(event)) {
     cancel_site_retry(app);
     forget_hang(app, kSiteView);
