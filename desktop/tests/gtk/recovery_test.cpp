@@ -133,7 +133,8 @@ TEST(GtkRecovery, TheAppsPageTriesTheAddressAgainAtOnceWhenAsked) {
   app.run([&](const fw::AppRef& ref) {
     make_main_window(ref, address);
     const std::string button = R"(return document.querySelector('button')?.textContent ?? null)";
-    ASSERT_TRUE(wait_until([&] { return run_js(ref, kSiteView, button).text == "\"Cuba sekarang\""; }));
+    ASSERT_TRUE(
+        wait_until([&] { return run_js(ref, kSiteView, button).text == "\"Cuba sekarang\""; }));
     cancel_site_retry(ref);  // only the button can load it now
 
     HttpServer server(port);
@@ -147,9 +148,10 @@ TEST(GtkRecovery, TheAppsPageTriesTheAddressAgainAtOnceWhenAsked) {
 
 TEST(GtkRecovery, ASitePageThatLoopsForeverIsEndedAndLoadedAgainWhileTheAppKeepsAnswering) {
   HttpServer server;
-  server.page("/app", "<!doctype html><title>app</title><script>"
-                      "addEventListener('load', () => setTimeout(() => { for (;;) {} }, 200))"
-                      "</script>");
+  server.page("/app",
+              "<!doctype html><title>app</title><script>"
+              "addEventListener('load', () => setTimeout(() => { for (;;) {} }, 200))"
+              "</script>");
   GtkApp app(app_options());
   app.run([&](const fw::AppRef& ref) {
     make_main_window(ref, server.url("/app"));
@@ -162,8 +164,8 @@ TEST(GtkRecovery, ASitePageThatLoopsForeverIsEndedAndLoadedAgainWhileTheAppKeeps
     const auto hung = Clock::now();
     server.page("/app", "<!doctype html><title>back</title>");
     // Meanwhile the main loop and the strip go on as ever.
-    EXPECT_TRUE(wait_until(
-        [&] { return run_js(ref, kRailView, "return 1 + 1").text == "2"; }, 10000));
+    EXPECT_TRUE(
+        wait_until([&] { return run_js(ref, kRailView, "return 1 + 1").text == "2"; }, 10000));
     const auto left = std::chrono::seconds(45) - (Clock::now() - hung);
     EXPECT_TRUE(wait_until(
         [&] { return shown_title() == "back"; },
