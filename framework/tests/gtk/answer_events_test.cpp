@@ -34,6 +34,14 @@ struct Recorded {
   }
 };
 
+// The view "page", alone in a window, its events recorded.
+fw::View make_page(const fw::AppRef& ref, Recorded& recorded) {
+  auto builder = blank_view("page");
+  recorded.hook(builder);
+  make_window(ref, "main", 400, 300, {{builder, {0, 0, 400, 300}}});
+  return *fw::find_view(ref, "page");
+}
+
 std::string title(const fw::AppRef& ref) {
   return run_js(ref, "page", "return document.title").text;
 }
@@ -48,11 +56,8 @@ TEST(GtkAnswerEvents, EachCommittedPageCarriesItsStatusAndTheHookMayShowItsOwnPa
   Recorded recorded;
   GtkApp app;
   app.run([&](const fw::AppRef& ref) {
-    auto builder = blank_view("page");
-    recorded.hook(builder);
-    make_window(ref, "main", 400, 300, {{builder, {0, 0, 400, 300}}});
+    const auto view = make_page(ref, recorded);
     ASSERT_TRUE(wait_until([&] { return recorded.has("finished about:blank"); }));
-    const auto view = *fw::find_view(ref, "page");
 
     struct Case {
       std::string path;
@@ -89,10 +94,7 @@ TEST(GtkAnswerEvents, APageThatStopsAnsweringIsToldWithoutInputAndItsProcessCanB
   Recorded recorded;
   GtkApp app;
   app.run([&](const fw::AppRef& ref) {
-    auto builder = blank_view("page");
-    recorded.hook(builder);
-    make_window(ref, "main", 400, 300, {{builder, {0, 0, 400, 300}}});
-    const auto view = *fw::find_view(ref, "page");
+    const auto view = make_page(ref, recorded);
     ASSERT_TRUE(fw::navigate_view(view, *fw::parse_url(server.url("/loop"))).ok());
     ASSERT_TRUE(wait_until([&] { return recorded.has("finished " + server.url("/loop")); }));
     // Nobody touches the page: the view asks it by itself.
