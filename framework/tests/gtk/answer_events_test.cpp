@@ -120,11 +120,8 @@ TEST(GtkAnswerEvents, APageWaitingOnItsAlertIsNoHang) {
   Recorded recorded;
   GtkApp app;
   app.run([&](const fw::AppRef& ref) {
-    auto builder = blank_view("page");
-    recorded.hook(builder);
-    make_window(ref, "main", 400, 300, {{builder, {0, 0, 400, 300}}});
-    ASSERT_TRUE(
-        fw::navigate_view(*fw::find_view(ref, "page"), *fw::parse_url(server.url("/ask"))).ok());
+    const auto view = make_page(ref, recorded);
+    ASSERT_TRUE(fw::navigate_view(view, *fw::parse_url(server.url("/ask"))).ok());
     ASSERT_TRUE(wait_until([&] { return recorded.has("finished " + server.url("/ask")); }));
     // Nobody answers the alert for three times as long as a hang takes to be told.
     wait_until([] { return false; }, 3 * 2 * 3000);
