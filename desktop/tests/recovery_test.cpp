@@ -10,6 +10,7 @@
 #include "app_fixture.hpp"
 #include "bridge/offline_page.hpp"
 #include "bridge/open_link.hpp"
+#include "config/settings.hpp"
 
 namespace quorvane {
 namespace {
@@ -160,17 +161,112 @@ TEST_F(Recovery, TheNetworkComingBackRetriesAtOnceAndStartsTheWaitsAgain) {
   }
 }
 
-TEST_F(Recovery, CertificateFailuresGiveTheirReasonOtherFailuresAreLeftToTheEngine) {
-  event(kSiteView, failed(start_page, fw::LoadError::Tls, fw::kUnknownIssuer));
-  const auto page = view(kSiteView).error_page.value_or("");
-  EXPECT_NE(page.find("Perkhidmatan tidak dapat dihubungi"), std::string::npos);
-  EXPECT_NE(page.find("Sijil keselamatan perkhidmatan ditolak: penerbitnya tidak dikenali."),
-            std::string::npos);
-  EXPECT_EQ(platform().timers(), std::vector<milliseconds>{milliseconds(2000)});
-  event(kSiteView, fw::LoadFinished{start_page});
+TEST_F(Recovery, EveryFailedLoadAndEveryServerErrorOfTheServiceIsRetriedOnTheAppsPage) {
+  const auto host = std::string(kServiceHost);
+  const auto committed = [](const std::string& url, int status) {
+    return fw::LoadCommitted{url, status, std::nullopt};
+  };
+  const auto links_page = service_url("/links");
+  struct Case {
+    const char* what;
+    fw::ViewEvent event;
+    bool retried;
+    std::string reason;   // in the app's page; empty for none
+    std::string address;  // what the page's button and the retry load
+  };
+  const std::vector<Case> cases = {
+      {"network", failed(start_page), true, "", start_page},
+      {"refused certificate", failed(start_page, fw::LoadError::Tls, fw::kUnknownIssuer), true,
+       "Sijil keselamatan perkhidmatan ditolak: penerbitnya tidak dikenali.", start_page},
+      {"other failure (a broken pipe)", failed(links_page, fw::LoadError::Other), true, "",
+       links_page},
+      {"a failure without its address", failed("", fw::LoadError::Other), true, "", start_page},
+      {"503 of the start page", committed(start_page, 503), true,
+       "Perkhidmatan menjawab dengan ralat pelayan 503.", start_page},
+      {"500 of another page of the service", committed(links_page, 500), true,
+       "Perkhidmatan menjawab dengan ralat pelayan 500.", links_page},
+      {"599", committed(start_page, 599), true, "Perkhidmatan menjawab dengan ralat pelayan 599.",
+       start_page},
+      {"200", committed(start_page, 200), false, "", ""},
+      {"404", committed(start_page, 404), false, "", ""},
+      {"499", committed(start_page, 499), false, "", ""},
+      {"600", committed(start_page, 600), false, "", ""},
+      {"no status (a built-in page)", committed("about:blank", 0), false, "", ""},
+      {"502 of another host", committed("https://example.org/app", 502), false, "", ""},
+      {"502 of a subdomain", committed("https://www." + host + "/app", 502), false, "", ""},
+  };
+  const auto in_html = [](std::string text) {
+    for (auto at = text.find('&'); at != std::string::npos; at = text.find('&', at + 1)) {
+      text.replace(at, 1, "&amp;");
+    }
+    return text;
+  };
+  for (const auto& c : cases) {
+    const auto loads_before = loads(kSiteView).size();
+    event(kSiteView, c.event);
+    const auto page = view(kSiteView).error_page;
+    if (!c.retried) {
+      EXPECT_EQ(page, std::nullopt) << c.what;
+      EXPECT_TRUE(platform().timers().empty()) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(page.has_value()) << c.what;
+    EXPECT_NE(page->find("Perkhidmatan tidak dapat dihubungi"), std::string::npos) << c.what;
+    EXPECT_NE(page->find("<p class=\"why\">" + c.reason + "</p>"), std::string::npos) << c.what;
+    EXPECT_NE(page->find("data-address=\"" + in_html(c.address) + "\">Cuba sekarang</button>"),
+              std::string::npos)
+        << c.what;
+    EXPECT_EQ(platform().timers(), std::vector<milliseconds>{milliseconds(2000)}) << c.what;
+    advance(milliseconds(2000));
+    ASSERT_EQ(loads(kSiteView).size(), loads_before + 1) << c.what;
+    EXPECT_EQ(loads(kSiteView).back(), c.address) << c.what;
+    event(kSiteView, fw::LoadFinished{start_page});
+  }
+}
 
-  event(kSiteView, failed(service_url("/x"), fw::LoadError::Other));
+TEST_F(Recovery, AServerErrorIsLoadedAgainUntilTheServiceAnswers) {
+  const auto page = service_url("/notifications");
+  for (int answer = 0; answer < 3; ++answer) {
+    event(kSiteView, fw::LoadCommitted{page, 503, std::nullopt});
+    advance(retry_delay(static_cast<unsigned>(answer) + 1));
+    EXPECT_EQ(loads(kSiteView).size(), static_cast<std::size_t>(answer) + 1);
+    EXPECT_EQ(loads(kSiteView).back(), page);
+  }
+  event(kSiteView, fw::LoadCommitted{page, 200, std::nullopt});
   EXPECT_EQ(view(kSiteView).error_page, std::nullopt);
+  event(kSiteView, fw::LoadFinished{page});
+  EXPECT_TRUE(platform().timers().empty());
+}
+
+TEST_F(Recovery, AViewWhoseProcessKeptSilentForThirtySecondsIsEndedAndLoadedAgain) {
+  store_links({web_link(42)});
+  open_link_by_id(app(), "42");
+  platform().flush();
+  event(kSiteView, fw::LoadCommitted{service_url("/links"), 200, std::nullopt});
+  const std::vector<std::pair<std::string, std::string>> views = {
+      {kSiteView, service_url("/links")}, {"bm-42", web_link(42).url}};
+  for (const auto& [label, address] : views) {
+    const auto loads_before = loads(label).size();
+    // Silent for a while, then answering again: nothing happens.
+    event(label, fw::ProcessResponsive{false});
+    advance(milliseconds(29999));
+    event(label, fw::ProcessResponsive{true});
+    advance(milliseconds(60000));
+    EXPECT_EQ(view(label).ended_processes, 0) << label;
+
+    event(label, fw::ProcessResponsive{false});
+    EXPECT_EQ(platform().timers(), std::vector<milliseconds>{kUnresponsiveLimit}) << label;
+    advance(kUnresponsiveLimit - milliseconds(1));
+    EXPECT_EQ(view(label).ended_processes, 0) << label;
+    advance(milliseconds(1));
+    EXPECT_EQ(view(label).ended_processes, 1) << label;
+    advance(milliseconds(0));  // the end reloads it, as any end of its process
+    EXPECT_EQ(loads(label).size(), loads_before + 1) << label;
+    EXPECT_EQ(loads(label).back(), address) << label;
+    EXPECT_TRUE(platform().timers().empty()) << label;
+  }
+  // A link view gets no retries of a failed load.
+  event("bm-42", failed(web_link(42).url));
   EXPECT_TRUE(platform().timers().empty());
 }
 

@@ -12,27 +12,32 @@
 // link feed holds N in-app links to busy pages (/perf/busy/1 ... N): about 60 MB of script
 // data, a large DOM and a drawn canvas each, as a chat or mail page holds after a day.
 //
-//   node fake_service.js [--demo | --perf [--set-links-every MS] [--busy-links N]] KEY CERT LOG [PORT] [HOST]
+// With --start-page-503-for S the start page answers 503 (a service in maintenance, "start page
+// 503" in the log) for the first S seconds after the service started, then as usual.
+//
+//   node fake_service.js [--demo | --perf [--set-links-every MS] [--busy-links N]]
+//                        [--start-page-503-for S] KEY CERT LOG [PORT] [HOST]
 const fs = require('node:fs');
 const https = require('node:https');
 const path = require('node:path');
 
-const usage = 'usage: fake_service.js [--demo | --perf [--set-links-every MS] [--busy-links N]] KEY CERT LOG [PORT] [HOST]';
+const usage = 'usage: fake_service.js [--demo | --perf [--set-links-every MS] [--busy-links N]] [--start-page-503-for S] KEY CERT LOG [PORT] [HOST]';
 const args = process.argv.slice(2);
-let demo = false, perf = false, setLinksEvery = 0, busyLinks = 0;
+let demo = false, perf = false, setLinksEvery = 0, busyLinks = 0, unavailableSeconds = 0;
 while (args[0]?.startsWith('--')) {
   const option = args.shift();
   if (option === '--demo') demo = true;
   else if (option === '--perf') perf = true;
   else if (option === '--set-links-every') setLinksEvery = Number(args.shift());
   else if (option === '--busy-links') busyLinks = Number(args.shift());
+  else if (option === '--start-page-503-for') unavailableSeconds = Number(args.shift());
   else {
     console.error(`unknown option ${option}; ${usage}`);
     process.exit(2);
   }
 }
 const [key, cert, log, port = '443', host = '127.0.0.1'] = args;
-if (!key || !cert || !log || !(setLinksEvery >= 0) || !(busyLinks >= 0)) {
+if (!key || !cert || !log || !(setLinksEvery >= 0) || !(busyLinks >= 0) || !(unavailableSeconds >= 0)) {
   console.error(usage);
   process.exit(2);
 }
@@ -296,6 +301,15 @@ function notificationsPage() {
   });
 }
 
+// ---- maintenance ----
+
+const availableAt = Date.now() + unavailableSeconds * 1000;
+const maintenancePage = page({
+  title: '503 Service Unavailable',
+  background: '#7f1d1d',
+  body: '<h1>503 Service Unavailable</h1>',
+});
+
 // ---- serving ----
 
 function send(res, status, type, body, headers = {}) {
@@ -311,6 +325,10 @@ function handle(req, res) {
   if (hostname !== 'quorva.example') return html(res, externalPage);
   switch (url.pathname) {
     case '/app':
+      if (Date.now() < availableAt) {
+        fs.appendFileSync(log, 'start page 503\n');
+        return send(res, 503, 'text/html; charset=utf-8', maintenancePage, { 'Retry-After': '20' });
+      }
       return html(res, startPage);
     case '/links/feed':
       return send(res, 200, 'application/json', JSON.stringify({ ok: true, links: feedLinks }));

@@ -400,7 +400,35 @@ check "with a tray host again a close request hid the window" 'echo "WM_STATE $(
 check "app still running" 'echo "app died: $(tail -n 5 "$run/app-second.err")"' app_alive
 stop_app
 
-echo "screenshots: $out/quorvane-e2e-start.png $out/quorvane-e2e-link-view.png"
+# ---- third run: the service is in maintenance, its start page answering 503 for the first 20 s;
+# the app shows its own page meanwhile and loads the site by itself once the service is back ----
+kill "$qv_service_pid"
+wait "$qv_service_pid" 2>/dev/null
+qv_start_sample_service "$run" "$requests" --start-page-503-for 20 || fail "the service did not start again"
+back_at=$(awk -v a="$(now)" 'BEGIN { printf "%.3f", a + 20 }')
+requests_from=1
+start_app third
+answers_503() { grep -cx 'start page 503' "$requests" || true; }
+check "the start page answered 503 at first" 'this_run | tr "\n" " "' wait_for 15 eval '(($(answers_503) >= 1))'
+window=""
+check "a window titled Quorvane" 'echo none found' wait_for 10 find_window
+# The app's page is known by its button's colour; the 503 page is dark red.
+apps_page() { screenshot && colours 600 500 200 100 | grep -q '#4338CA'; }
+check "the app's own page, with its button, stands in for the 503 page" \
+  'echo "site area is $(colours 1 1 700 700)"' wait_for 15 apps_page
+cp "$shot" "$out/quorvane-e2e-503.png"
+check "the start page was asked again by itself while it answered 503" 'echo "$(answers_503) answers 503"' \
+  wait_for 20 eval '(($(answers_503) >= 2))'
+# After 20 s of 503 the retries wait 16 s at most; the longest wait of all is a minute.
+if wait_for 70 content_is ECFDF5; then
+  pass "the site loaded by itself after $(answers_503) answers 503 ($(since "$back_at") s after the service answered again)"
+else
+  fail "the site did not load after the service answered again: $(this_run | tr "\n" " ")"
+fi
+check "app still running" 'echo "app died: $(tail -n 5 "$run/app-third.err")"' app_alive
+stop_app
+
+echo "screenshots: $out/quorvane-e2e-start.png $out/quorvane-e2e-link-view.png $out/quorvane-e2e-503.png"
 if ((failures)); then
   echo "$failures check(s) failed; logs in $run"
   exit 1

@@ -77,6 +77,28 @@ describe('offline page', () => {
     }
   });
 
+  test('“Cuba sekarang” loads the failed address at once, or the page again without one', async () => {
+    // As the app fills it in: the page stands at no address of its own and names the failed one.
+    service.pages['/app'] = '<!doctype html><title>app</title>';
+    service.pages['/offline-app.html'] = template.replace('<!--address-->', `${service.origin}/app`);
+    const cases = [
+      { path: '/offline-app.html', asked: '/app' },
+      { path: '/offline.html', asked: '/offline.html' },
+    ];
+    for (const { path, asked } of cases) {
+      const { page, close } = await open(path);
+      const button = page.getByRole('button', { name: 'Cuba sekarang' });
+      assert.equal(await button.isVisible(), true, path);
+      await page.evaluate(() => { window.marker = 1; });
+      const before = service.requests(asked).length;
+      await Promise.all([page.waitForEvent('load'), button.click()]);
+      assert.equal(service.requests(asked).length, before + 1, path);
+      assert.equal(page.url(), `${service.origin}${asked}`, path);
+      assert.equal(await page.evaluate(() => window.marker), undefined, `${path}: a fresh page`);
+      await close();
+    }
+  });
+
   test('shows a refused certificate’s reason as text under the message', async () => {
     const { page, close } = await open('/offline-tls.html');
     const seen = await look(page);

@@ -23,6 +23,7 @@ struct SiteRetry {
 struct ViewRevival {
   CrashLoop crashes;
   fw::Timer reload;
+  fw::Timer hang;  // due while the view's process does not answer
 };
 
 struct Recovery {

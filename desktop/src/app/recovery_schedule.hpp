@@ -12,6 +12,9 @@ using RecoveryClock = std::chrono::steady_clock;
 inline constexpr std::chrono::milliseconds kFirstRetry{2000};
 inline constexpr std::chrono::milliseconds kLongestRetry{60000};
 
+// How long a view's process may go without answering before it is ended and the view reloaded.
+inline constexpr std::chrono::milliseconds kUnresponsiveLimit{30000};
+
 // The wait before the next load after `failures` failed loads in a row (1 or more).
 std::chrono::milliseconds retry_delay(unsigned failures);
 

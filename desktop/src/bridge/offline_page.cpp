@@ -9,11 +9,13 @@
 #include "fw/assets.hpp"
 #include "fw/context.hpp"
 #include "fw/escape.hpp"
+#include "fw/url.hpp"
 
 namespace quorvane {
 namespace {
 
 constexpr std::string_view kReasonMark = "<!--reason-->";
+constexpr std::string_view kAddressMark = "<!--address-->";
 constexpr std::string_view kMarkSource = "src=\"qva.png\"";
 
 constexpr std::array<fw::CharEscape, 5> kHtmlEscapes{
@@ -41,6 +43,21 @@ void replace_first(std::string& text, std::string_view what, std::string_view wi
   if (const auto at = text.find(what); at != std::string::npos) text.replace(at, what.size(), with);
 }
 
+// The built-in page with `reason` filled in and the product mark inlined.
+std::optional<std::string> page_with_reason(const fw::AppRef& app, const std::string& reason,
+                                            std::string_view address) {
+  const auto& assets = fw::app_context(app).embedded_assets;
+  const auto page = assets.get("/offline.html");
+  if (!page) return std::nullopt;
+  std::string html(page->begin(), page->end());
+  replace_first(html, kReasonMark, fw::escaped(reason, kHtmlEscapes));
+  replace_first(html, kAddressMark, fw::escaped(address, kHtmlEscapes));
+  if (const auto mark = assets.get("/qva.png")) {
+    replace_first(html, kMarkSource, "src=\"data:image/png;base64," + base64(*mark) + "\"");
+  }
+  return html;
+}
+
 }  // namespace
 
 std::string tls_failure_reason(const fw::LoadFailed& failed) {
@@ -66,16 +83,24 @@ std::string tls_failure_reason(const fw::LoadFailed& failed) {
   return reason + ".";
 }
 
-std::optional<std::string> offline_page(const fw::AppRef& app, const fw::LoadFailed& failed) {
-  const auto& assets = fw::app_context(app).embedded_assets;
-  const auto page = assets.get("/offline.html");
-  if (!page) return std::nullopt;
-  std::string html(page->begin(), page->end());
-  replace_first(html, kReasonMark, fw::escaped(tls_failure_reason(failed), kHtmlEscapes));
-  if (const auto mark = assets.get("/qva.png")) {
-    replace_first(html, kMarkSource, "src=\"data:image/png;base64," + base64(*mark) + "\"");
-  }
-  return html;
+std::optional<std::string> offline_page(const fw::AppRef& app, const fw::LoadFailed& failed,
+                                        std::string_view address) {
+  return page_with_reason(app, tls_failure_reason(failed),
+                          address.empty() ? std::string_view(failed.url) : address);
+}
+
+std::optional<std::string> server_error_page(const fw::AppRef& app,
+                                             const fw::LoadCommitted& committed) {
+  return page_with_reason(
+      app, "Perkhidmatan menjawab dengan ralat pelayan " + std::to_string(committed.status) + ".",
+      committed.url);
+}
+
+bool is_server_error(const fw::LoadCommitted& committed, std::string_view service_host) {
+  if (committed.status < 500 || committed.status > 599) return false;
+  const auto url = fw::parse_url(committed.url);
+  const auto host = url ? fw::url_host(*url) : std::nullopt;
+  return host && *host == service_host;
 }
 
 }  // namespace quorvane

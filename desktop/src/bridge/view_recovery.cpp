@@ -11,6 +11,7 @@
 #include "bridge/immediate_commands.hpp"
 #include "bridge/offline_page.hpp"
 #include "bridge/set_links.hpp"
+#include "config/settings.hpp"
 #include "fw/timer.hpp"
 
 namespace quorvane {
@@ -63,6 +64,26 @@ void revive(const fw::AppRef& app, const std::string& label, std::function<void(
   revival.reload = fw::run_after(app, delay, std::move(reload));
 }
 
+// A view whose process stops answering is ended once it has kept silent for the limit; the
+// end then reloads it as any other.
+void watch_hang(const fw::AppRef& app, const std::string& label, bool responsive) {
+  auto& recovery = recovery_of(app);
+  const std::lock_guard lock(recovery.mutex);
+  if (responsive) {
+    if (const auto found = recovery.views.find(label); found != recovery.views.end()) {
+      found->second.hang.cancel();
+    }
+    return;
+  }
+  recovery.views[label].hang = fw::run_after(app, kUnresponsiveLimit, [app, label] {
+    if (const auto view = fw::find_view(app, label)) (void)fw::end_view_process(*view);
+  });
+}
+
+void forget_hang(const fw::AppRef& app, const std::string& label) {
+  watch_hang(app, label, true);
+}
+
 std::string link_address(const fw::AppRef& app, std::int64_t id, const std::string& fallback) {
   auto& links = fw::state_of<Links>(app);
   const std::lock_guard lock(links.mutex);
@@ -75,19 +96,30 @@ std::string link_address(const fw::AppRef& app, std::int64_t id, const std::stri
 }  // namespace
 
 void site_view_event(const fw::AppRef& app, const fw::View& /*view*/, fw::ViewEvent& event) {
-  if (const auto* committed = std::get_if<fw::LoadCommitted>(&event)) {
-    auto& recovery = recovery_of(app);
-    const std::lock_guard lock(recovery.mutex);
-    if (!committed->url.empty()) recovery.site_committed = committed->url;
+  if (auto* committed = std::get_if<fw::LoadCommitted>(&event)) {
+    {
+      auto& recovery = recovery_of(app);
+      const std::lock_guard lock(recovery.mutex);
+      if (!committed->url.empty()) recovery.site_committed = committed->url;
+    }
+    // The service's own error page goes as a failed load does: the app's page, then a retry.
+    if (is_server_error(*committed, kServiceHost)) {
+      committed->error_page = server_error_page(app, *committed);
+      schedule_site_retry(app, committed->url);
+    }
   } else if (std::holds_alternative<fw::LoadFinished>(event)) {
     cancel_site_retry(app);
   } else if (auto* failed = std::get_if<fw::LoadFailed>(&event)) {
-    if (failed->error == fw::LoadError::Other) return;
-    failed->error_page = offline_page(app, *failed);
-    schedule_site_retry(app, failed->url.empty() ? site_reload_address(app) : failed->url);
+    // Every failure the engine reports is one: cancelled loads and downloads raise none.
+    const auto address = failed->url.empty() ? site_reload_address(app) : failed->url;
+    failed->error_page = offline_page(app, *failed, address);
+    schedule_site_retry(app, address);
   } else if (std::holds_alternative<fw::ProcessEnded>(event)) {
     cancel_site_retry(app);
+    forget_hang(app, kSiteView);
     revive(app, kSiteView, [app] { load_in(app, kSiteView, site_reload_address(app)); });
+  } else if (const auto* answering = std::get_if<fw::ProcessResponsive>(&event)) {
+    watch_hang(app, kSiteView, answering->responsive);
   }
 }
 
@@ -114,8 +146,11 @@ void link_view_event(const fw::AppRef& app, std::int64_t id, const std::string& 
       recovery.failed_link_views.erase(label);
     }
   } else if (std::holds_alternative<fw::ProcessEnded>(event)) {
+    forget_hang(app, label);
     revive(app, label,
            [app, id, address, label] { load_in(app, label, link_address(app, id, address)); });
+  } else if (const auto* answering = std::get_if<fw::ProcessResponsive>(&event)) {
+    watch_hang(app, label, answering->responsive);
   }
 }
 

@@ -127,6 +127,57 @@ TEST(GtkRecovery, WhileTheServiceIsDownTheSiteViewShowsTheAppsPageAndLoadsTheSit
   });
 }
 
+TEST(GtkRecovery, TheAppsPageTriesTheAddressAgainAtOnceWhenAsked) {
+  const auto port = refused_port();
+  const auto address = "http://127.0.0.1:" + std::to_string(port) + "/app";
+  GtkApp app(app_options());
+  app.run([&](const fw::AppRef& ref) {
+    make_main_window(ref, address);
+    const std::string button = R"(return document.querySelector('button')?.textContent ?? null)";
+    ASSERT_TRUE(
+        wait_until([&] { return run_js(ref, kSiteView, button).text == "\"Cuba sekarang\""; }));
+    cancel_site_retry(ref);  // only the button can load it now
+
+    HttpServer server(port);
+    server.page("/app", "<!doctype html><title>app</title>");
+    ASSERT_TRUE(run_js(ref, kSiteView, "document.querySelector('button').click()").ok);
+    EXPECT_TRUE(wait_until(
+        [&] { return run_js(ref, kSiteView, "return document.title").text == "\"app\""; }, 20000));
+    EXPECT_STREQ(webkit_web_view_get_uri(fw_gtk_test::web_view(ref, kSiteView)), address.c_str());
+  });
+}
+
+TEST(GtkRecovery, ASitePageThatLoopsForeverIsEndedAndLoadedAgainWhileTheAppKeepsAnswering) {
+  HttpServer server;
+  server.page("/app",
+              "<!doctype html><title>app</title><script>"
+              "addEventListener('load', () => setTimeout(() => { for (;;) {} }, 200))"
+              "</script>");
+  GtkApp app(app_options());
+  app.run([&](const fw::AppRef& ref) {
+    make_main_window(ref, server.url("/app"));
+    // Read from the view, not the page, which soon answers nothing.
+    const auto shown_title = [&] {
+      const char* title = webkit_web_view_get_title(fw_gtk_test::web_view(ref, kSiteView));
+      return std::string(title != nullptr ? title : "");
+    };
+    ASSERT_TRUE(wait_until([&] { return shown_title() == "app"; }));
+    const auto hung = Clock::now();
+    server.page("/app", "<!doctype html><title>back</title>");
+    // Meanwhile the main loop and the strip go on as ever.
+    EXPECT_TRUE(
+        wait_until([&] { return run_js(ref, kRailView, "return 1 + 1").text == "2"; }, 10000));
+    const auto left = std::chrono::seconds(45) - (Clock::now() - hung);
+    EXPECT_TRUE(wait_until(
+        [&] { return shown_title() == "back"; },
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count())));
+    std::cout << "site page answering again " << seconds_since(hung)
+              << " s after it started to loop\n";
+    EXPECT_EQ(run_js(ref, kSiteView, "return document.title").text, "\"back\"");
+    EXPECT_EQ(run_js(ref, kRailView, "return 1 + 1").text, "2");
+  });
+}
+
 TEST(GtkRecovery, ALinkViewWhoseLoadFailedLoadsAgainWhenOpenedAgain) {
   const auto port = refused_port();
   const auto address = "http://127.0.0.1:" + std::to_string(port) + "/page";

@@ -67,7 +67,7 @@ struct StartupNotice {
   [[nodiscard]] bool empty() const { return startup_id.empty() && activation_token.empty(); }
   bool operator==(const StartupNotice&) const = default;
 };
-enum class ViewOp { Show, Hide, Focus, Close, Print, Reload };
+enum class ViewOp { Show, Hide, Focus, Close, Print, Reload, EndProcess };
 
 // A page's command as the page sent it; the core checks and routes it.
 struct PageCall {

@@ -144,6 +144,10 @@ using DownloadEvent = std::variant<DownloadRequested, DownloadFinished>;
 // are not failures and raise nothing.
 struct LoadCommitted {
   std::string url;
+  int status = 0;  // the HTTP status of the page's answer; 0 where there is none
+  // The hook may set a page to show in place of the answer (a server error, say); the view's
+  // address stays the answer's.
+  std::optional<std::string> error_page = std::nullopt;
 };
 
 struct LoadFinished {
@@ -184,7 +188,13 @@ struct ProcessEnded {
   ProcessEnd reason = ProcessEnd::Crashed;
 };
 
-using ViewEvent = std::variant<LoadCommitted, LoadFinished, LoadFailed, ProcessEnded>;
+// The engine's verdict on the view's process: it stopped answering, or answers again.
+struct ProcessResponsive {
+  bool responsive = true;
+};
+
+using ViewEvent =
+    std::variant<LoadCommitted, LoadFinished, LoadFailed, ProcessEnded, ProcessResponsive>;
 
 class View;
 
@@ -260,6 +270,9 @@ Status run_script(const View& view, std::string script);
 Status navigate_view(const View& view, const Url& url);
 // Loads the view's current address again; also brings back a view whose process ended.
 Status reload_view(const View& view);
+// Ends the view's web process, as for a page that stopped answering; it then reports
+// ProcessEnded and stays blank until it loads again.
+Status end_view_process(const View& view);
 Status close_view(const View& view);
 Status print_view(const View& view);
 

@@ -137,6 +137,7 @@ Status print_view(const View& view) { return view_op(view, backend::ViewOp::Prin
 Status reload_view(const View& view) {
   return view_op(view, backend::ViewOp::Reload);
 }
+Status end_view_process(const View& view) { return view_op(view, backend::ViewOp::EndProcess); }
 
 Status run_script(const View& view, std::string script) {
   return post_view_op(view, [script = std::move(script)](backend::Backend& b, backend::ViewId id) {

@@ -35,6 +35,13 @@ bool carries_files(GdkDragContext* context) {
   return false;
 }
 
+// The HTTP status of the main resource's answer; 0 for pages without one.
+int answer_status(WebKitWebView* view) {
+  auto* resource = webkit_web_view_get_main_resource(view);
+  auto* response = resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;
+  return response != nullptr ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
+}
+
 }  // namespace
 
 NativeView::NativeView(const backend::ViewSpec& spec, backend::WindowId window,
@@ -66,12 +73,17 @@ NativeView::NativeView(const backend::ViewSpec& spec, backend::WindowId window,
   m_load_failed = Connection(view, "load-failed", &NativeView::on_load_failed, this);
   m_tls_errors = Connection(view, "load-failed-with-tls-errors", &NativeView::on_tls_errors, this);
   m_process_ended = Connection(view, "web-process-terminated", &NativeView::on_process_ended, this);
+  m_responsiveness = std::make_unique<ResponsivenessWatch>(view, [this](bool responsive) {
+    ViewEvent event = ProcessResponsive{responsive};
+    report(event);
+  });
   gtk_widget_show(widget());
   m_first_load_done = spec.url.empty();
   if (!m_first_load_done) load(spec.url);
 }
 
 NativeView::~NativeView() {
+  m_responsiveness.reset();
   m_policy.disconnect();
   m_create.disconnect();
   m_title.disconnect();
@@ -125,6 +137,9 @@ void NativeView::apply(backend::ViewOp op) {
       break;
     case backend::ViewOp::Reload:
       reload();
+      break;
+    case backend::ViewOp::EndProcess:
+      webkit_web_view_terminate_web_process(m_view.get());
       break;
     case backend::ViewOp::Close:
       break;  // the backend drops the view
@@ -188,10 +203,14 @@ void NativeView::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, Nat
       self->m_load_failing = false;
       self->m_certificate_problems = 0;
       return;
-    case WEBKIT_LOAD_COMMITTED:
+    case WEBKIT_LOAD_COMMITTED: {
       if (self->m_error_page_loading) return;
-      report_event = LoadCommitted{uri != nullptr ? uri : ""};
-      break;
+      report_event = LoadCommitted{uri != nullptr ? uri : "", answer_status(view), std::nullopt};
+      self->report(report_event);
+      const auto& committed = std::get<LoadCommitted>(report_event);
+      if (committed.error_page) self->show_in_place(*committed.error_page, committed.url);
+      return;
+    }
     case WEBKIT_LOAD_FINISHED:
       self->page_ready();
       if (std::exchange(self->m_error_page_loading, false)) {
@@ -206,6 +225,12 @@ void NativeView::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, Nat
       return;
   }
   self->report(report_event);
+}
+
+void NativeView::show_in_place(const std::string& page, const std::string& url) {
+  m_load_failing = true;  // the answer's own finish is no page of the view's
+  m_error_page_next = true;
+  webkit_web_view_load_alternate_html(m_view.get(), page.c_str(), url.c_str(), nullptr);
 }
 
 gboolean NativeView::on_load_failed(WebKitWebView* view, WebKitLoadEvent /*event*/, gchar* uri,
@@ -234,6 +259,7 @@ gboolean NativeView::on_tls_errors(WebKitWebView* /*view*/, gchar* /*uri*/,
 
 void NativeView::on_process_ended(WebKitWebView* /*view*/, WebKitWebProcessTerminationReason reason,
                                   NativeView* self) {
+  self->m_responsiveness->reset();
   self->m_error_page_next = false;
   self->m_error_page_loading = false;
   self->m_load_after_error_page.clear();

@@ -10,6 +10,7 @@
 #include "fw_backend/backend.hpp"
 #include "glib/handles.hpp"
 #include "gtk/command_channel.hpp"
+#include "gtk/responsiveness.hpp"
 #include "gtk/signal.hpp"
 #include "gtk/tab_controls.hpp"
 #include "gtk/view_hooks.hpp"
@@ -50,6 +51,7 @@ class NativeView : Pinned {
   static void on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                NativeView* self);
   void report(ViewEvent& event);
+  void show_in_place(const std::string& page, const std::string& url);
   void page_ready();
   static gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
                                  guint time, NativeView* self);
@@ -83,6 +85,7 @@ class NativeView : Pinned {
   Connection m_drag_motion;
   Connection m_drag_drop;
   std::unique_ptr<TabControls> m_tab;
+  std::unique_ptr<ResponsivenessWatch> m_responsiveness;
 };
 
 }  // namespace fw::gtk

@@ -188,6 +188,15 @@ Status HeadlessBackend::view_op(backend::ViewId id, backend::ViewOp op) {
       ++v->state.reloads;
       v->state.error_page.reset();
       break;
+    case backend::ViewOp::EndProcess:
+      ++v->state.ended_processes;
+      // As the engine does, once the process is gone.
+      post([this, id] {
+        if (find_view(id) == nullptr) return;
+        ViewEvent ended = ProcessEnded{ProcessEnd::Killed};
+        m_sink->view_event(id, ended);
+      });
+      break;
     case backend::ViewOp::Close:
       std::erase(m_windows.at(v->window).views, id);
       m_views.erase(id);

@@ -215,7 +215,9 @@ bool HeadlessBackend::view_event(const std::string& view, ViewEvent event) {
         m_sink->view_event(*id, event);
         auto* record = find_view(*id);  // the hook may have closed the view
         if (record == nullptr) return true;
-        if (std::holds_alternative<LoadCommitted>(event)) record->state.error_page.reset();
+        if (const auto* committed = std::get_if<LoadCommitted>(&event)) {
+          record->state.error_page = committed->error_page;  // none: the answer itself
+        }
         if (const auto* failed = std::get_if<LoadFailed>(&event)) {
           record->state.error_page = failed->error_page;  // none: the engine's own
         }

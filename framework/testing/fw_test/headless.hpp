@@ -25,8 +25,9 @@ struct ViewState {
   std::string url;                 // current page
   std::vector<std::string> loads;  // every URL loaded after creation, in order
   int reloads = 0;
-  // What the hooks showed in place of the engine's error page at the last failed load; none
-  // once a load starts or commits.
+  int ended_processes = 0;  // end_view_process; each raises ProcessEnded (Killed) next
+  // What the hooks showed in place of the engine's error page at the last failed load, or in
+  // place of the last committed answer; none once a load starts or commits without one.
   std::optional<std::string> error_page;
   LogicalRect bounds;
   bool visible = true;
