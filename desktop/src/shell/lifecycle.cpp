@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "app/app_state.hpp"
 #include "app/layout.hpp"
 #include "app/link_rest.hpp"
 #include "app/notification_click.hpp"
@@ -47,12 +48,7 @@ fw::AppBuilder make_app_builder() {
   fw::register_plugin(builder, fw::notification_plugin());
   fw::register_plugin(builder, fw::opener_plugin());
   fw::register_plugin(builder, fw::autostart_plugin({fw::LauncherKind::LaunchAgent, {"--hidden"}, std::nullopt}));
-  fw::register_state<Links>(builder);
-  fw::register_state<Active>(builder, kSiteView);
-  fw::register_state<Unread>(builder);
-  fw::register_state<Recovery>(builder);
-  fw::register_state<Resting>(builder);
-  fw::register_state<TrayHost>(builder);
+  register_app_state(builder);
   fw::set_command_handler(builder, dispatch_command);
   fw::set_setup_hook(builder, setup_app);
   fw::add_window_event_listener(builder, window_event_handler);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.hpp"
 #include "app/recovery.hpp"
 #include "app/state.hpp"
 #include "bridge/open_link.hpp"
@@ -35,14 +36,7 @@ constexpr milliseconds kShortRest{1500};
 fw_gtk_test::AppOptions app_options() {
   fw_gtk_test::AppOptions options;
   options.assets = embedded_asset_table();
-  options.configure = [](fw::AppBuilder& builder) {
-    fw::register_state<Links>(builder);
-    fw::register_state<Active>(builder, kSiteView);
-    fw::register_state<Unread>(builder);
-    fw::register_state<Recovery>(builder);
-    fw::register_state<Resting>(builder);
-    fw::register_state<TrayHost>(builder);
-  };
+  options.configure = [](fw::AppBuilder& builder) { register_app_state(builder); };
   return options;
 }
 

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/app_state.hpp"
 #include "app/state.hpp"
 #include "bridge/open_link.hpp"
 #include "bridge/view_recovery.hpp"
@@ -30,13 +31,7 @@ using Clock = std::chrono::steady_clock;
 fw_gtk_test::AppOptions app_options() {
   fw_gtk_test::AppOptions options;
   options.assets = embedded_asset_table();
-  options.configure = [](fw::AppBuilder& builder) {
-    fw::register_state<Links>(builder);
-    fw::register_state<Active>(builder, kSiteView);
-    fw::register_state<Unread>(builder);
-    fw::register_state<TrayHost>(builder);
-    fw::register_state<Recovery>(builder);
-  };
+  options.configure = [](fw::AppBuilder& builder) { register_app_state(builder); };
   return options;
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/app_state.hpp"
 #include "app/recovery.hpp"
 #include "app/state.hpp"
 #include "fw/window.hpp"
@@ -25,13 +26,7 @@ TEST(TrayReopen, ALinkViewOpenedAgainShowsAndRaisesTheHiddenWindow) {
   fw_gtk_test::HttpServer server;
   server.page("/page", "<!doctype html><title>pautan</title>");
   fw_gtk_test::AppOptions options;
-  options.configure = [](fw::AppBuilder& builder) {
-    fw::register_state<Links>(builder);
-    fw::register_state<Active>(builder, kSiteView);
-    fw::register_state<Unread>(builder);
-    fw::register_state<TrayHost>(builder);
-    fw::register_state<Recovery>(builder);
-  };
+  options.configure = [](fw::AppBuilder& builder) { register_app_state(builder); };
   fw_gtk_test::GtkApp app(std::move(options));
   app.run([&](const fw::AppRef& ref) {
     const auto main = fw_gtk_test::make_window(

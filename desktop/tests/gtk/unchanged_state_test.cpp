@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../linux/bus_peer.hpp"
+#include "app/app_state.hpp"
 #include "app/state.hpp"
 #include "bridge/dispatch.hpp"
 #include "fw/remote_pattern.hpp"
@@ -16,11 +17,11 @@
 namespace quorvane {
 namespace {
 
+using fw::linux_desktop::testing::BusPeer;
 using fw_gtk_test::GtkApp;
 using fw_gtk_test::HttpServer;
 using fw_gtk_test::run_js;
 using fw_gtk_test::wait_until;
-using fw::linux_desktop::testing::BusPeer;
 
 constexpr const char* kStripPage = R"(<!doctype html><title>strip</title><script>
 window.sent = [];
@@ -36,12 +37,7 @@ fw_gtk_test::AppOptions site_app(const HttpServer& server) {
   for (const auto* command : {"set_unread", "set_links"}) {
     options.grants.allowed[command].push_back(fw::acl::Grant{*pattern, {kSiteView}, {}});
   }
-  options.configure = [](fw::AppBuilder& builder) {
-    fw::register_state<Links>(builder);
-    fw::register_state<Active>(builder, kSiteView);
-    fw::register_state<Unread>(builder);
-    fw::register_state<TrayHost>(builder);
-  };
+  options.configure = [](fw::AppBuilder& builder) { register_app_state(builder); };
   return options;
 }
 
