@@ -34,7 +34,6 @@ void limit_network_process_memory() {
 
 WebKitWebContext* new_limited_web_context(WebKitWebsiteDataManager* data) {
   const auto settings = pressure_settings(kWebProcessLimitMiB);
-  webkit_memory_pressure_settings_set_kill_threshold(settings.get(), kWebProcessKillAt);
   auto* context =
       WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
                                       "memory-pressure-settings", settings.get(), nullptr));
