@@ -19,9 +19,8 @@ SettingsPtr pressure_settings(unsigned limit_mib) {
   webkit_memory_pressure_settings_set_memory_limit(settings.get(), limit_mib);
   webkit_memory_pressure_settings_set_conservative_threshold(settings.get(), 0.33);
   webkit_memory_pressure_settings_set_strict_threshold(settings.get(), 0.5);
-  // Checked every second rather than every 30, so a page that grows fast is caught near the
-  // limit: one reading of the process's own memory a second costs next to nothing.
-  webkit_memory_pressure_settings_set_poll_interval(settings.get(), 1);
+  // The engine's own poll interval: a fast-growing page is ended by the app's guard, so a
+  // reading of every process's memory each second would only cost CPU while the app is hidden.
   return settings;
 }
 
