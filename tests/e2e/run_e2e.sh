@@ -296,6 +296,9 @@ if [[ -n "$web_pids" ]]; then
   fi
   check "the Kalendar link view loaded its address again" 'echo "$(count_logged /kalendar) requests"' \
     wait_for 20 eval '(($(count_logged /kalendar) > kalendar_before))'
+  # The strip's own process was killed too: click only once it is drawn again.
+  check "the strip was drawn again with its buttons and badge" 'echo "strip column: $(colours 1 500 21 0 | tr "\n" " ")"' \
+    wait_for 20 strip_ready
   click $((X + 32)) $((Y + 33))
   check "the strip's site button works again: the site is on show" 'echo "content area is $(colours 1 1 700 700)"' \
     wait_for 15 content_is ECFDF5
